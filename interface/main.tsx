@@ -1,0 +1,18 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { Chargement } from './shell/Chargement';
+import { chargerMoteurPdf } from './documents/moteurPdf';
+
+const racine = document.getElementById('root');
+if (racine) {
+  createRoot(racine).render(
+    <StrictMode>
+      <Chargement />
+    </StrictMode>,
+  );
+}
+
+// Until the document screens exist, the PDF engine is reachable from the page itself so that
+// the build emits its on-demand chunks and the tests can check that nothing loads it early.
+(globalThis as { riviroChargerMoteurPdf?: typeof chargerMoteurPdf }).riviroChargerMoteurPdf =
+  chargerMoteurPdf;

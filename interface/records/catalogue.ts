@@ -1,0 +1,3 @@
+export const APP = {
+  nom: 'RIVIRO Sécurité Privée Pro',
+} as const;

@@ -1,0 +1,14 @@
+// The native commands of the application, registered on a command table. The window's bridge
+// and the test host dispatch to a table filled by this one function.
+#pragma once
+
+#include "main/commandes.hpp"
+#include "wifi/wifi_runtime.hpp"
+
+#include <memory>
+
+namespace riviro {
+
+void enregistrerCommandesApplication(TableCommandes& table, std::shared_ptr<WifiRuntime> wifi);
+
+}  // namespace riviro
