@@ -1,0 +1,105 @@
+// HTTP/1.1 request framing of the collaboration server: one request per connection, then close.
+//
+// Everything here is a function of bytes, except `servirConnexion`, which drives a `Flux` (a
+// small stream interface) so that the same routine runs over a socket and over memory in tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace riviro::http {
+
+/// Largest header block accepted, terminator "\r\n\r\n" included.
+inline constexpr std::size_t TAILLE_MAX_EN_TETES = 65535;
+/// Largest body read; a larger Content-Length is capped to it.
+inline constexpr std::size_t CORPS_MAX = 4 * 1024 * 1024;
+/// Size of one read from the connection.
+inline constexpr std::size_t TAILLE_LECTURE = 4096;
+/// Read and write time-out of a connection.
+inline constexpr int DELAI_ES_MS = 5000;
+
+/// A request as the routes see it.
+struct Requete {
+  std::string methode;
+  std::string chemin;              // URL-decoded, valid UTF-8, without the query
+  std::string requete;             // the raw query (after the first "?"), empty when absent
+  std::string jeton;               // the bearer token of "authorization", empty when absent
+  std::size_t longueurContenu = 0; // announced body length, capped at CORPS_MAX
+  std::size_t tailleEnTetes = 0;   // bytes of the header block, terminator included
+  std::string enTetes;             // the header lines (after the request line), raw
+  std::string corps;               // filled by servirConnexion
+};
+
+enum class EtatAnalyse {
+  Incomplet, // no terminator yet and still within the limit: read more
+  Invalide,  // close the connection without a response
+  Complet,
+};
+
+struct ResultatAnalyse {
+  EtatAnalyse etat = EtatAnalyse::Incomplet;
+  Requete requete; // meaningful only when Complet
+};
+
+/// Frames the header block at the start of `octets` (the bytes received so far).
+[[nodiscard]] ResultatAnalyse analyserEnTetes(std::string_view octets);
+
+/// Calls `visiter(nom, valeur)` for every header line of a raw header block, in order: lines
+/// without ":" are skipped, the name is trimmed and lower-cased (ASCII), the value trimmed.
+void pourChaqueEnTete(std::string_view enTetes,
+                      const std::function<void(std::string_view, std::string_view)> &visiter);
+
+/// The value of the last header named `nom` (lower case), empty when absent.
+[[nodiscard]] std::string valeurEnTete(std::string_view enTetes, std::string_view nom);
+
+/// "+" becomes a space, "%" and two hexadecimal digits the byte, any other "%" stays; the
+/// result has its invalid UTF-8 replaced.
+[[nodiscard]] std::string decoderUrl(std::string_view texte);
+
+/// Replaces every maximal invalid UTF-8 sequence by U+FFFD.
+[[nodiscard]] std::string remplacerUtf8Invalide(std::string_view octets);
+
+/// An optional "+" then decimal digits; anything else, or an overflow, is 0. Capped at CORPS_MAX.
+[[nodiscard]] std::size_t lireLongueurContenu(std::string_view valeur);
+
+/// The token of an "authorization" value: "Bearer " or "bearer " then the token, trimmed.
+[[nodiscard]] std::string lireJetonPorteur(std::string_view valeur);
+
+/// The reason phrase of a status code ("Internal Server Error" for unknown codes).
+[[nodiscard]] std::string_view raison(int code);
+
+struct EnTete {
+  std::string_view nom;
+  std::string_view valeur;
+};
+
+/// A complete response: status line, Content-Type, Content-Length, "Cache-Control: no-store",
+/// "Connection: close", then the extra headers in order (none for the collaboration server),
+/// an empty line and the body.
+[[nodiscard]] std::string construireReponse(int code, std::string_view type, std::string_view corps,
+                                            std::span<const EnTete> supplementaires = {});
+
+/// The connection as the framing routine sees it. Time-outs are the stream's business.
+class Flux {
+public:
+  virtual ~Flux() = default;
+  /// Reads at most `tampon.size()` bytes: their count, 0 when the peer closed, or -1 when the
+  /// read failed or timed out.
+  virtual std::ptrdiff_t lire(std::span<char> tampon) = 0;
+  /// Writes all the bytes; false when that failed.
+  virtual bool ecrire(std::string_view octets) = 0;
+};
+
+/// Answers one complete request with the response bytes to send.
+using GestionnaireRequete = std::function<std::string(const Requete &)>;
+
+/// Reads the header block in chunks of TAILLE_LECTURE, then the body, and writes the handler's
+/// response. A malformed, oversized or interrupted header block is closed without a response;
+/// a short body is handled as received. Returns true when the handler ran.
+bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire);
+
+} // namespace riviro::http
