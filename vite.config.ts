@@ -53,7 +53,7 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['interface/**/*.test.{ts,tsx}'],
+    include: ['interface/**/*.test.{ts,tsx}', 'tools/**/*.test.ts'],
     environment: 'node',
   },
 });
