@@ -1,0 +1,77 @@
+import { describe, expect, it } from 'vitest';
+import { formatMontant, lireNombreSaisi, nombreAffiche } from './nombres';
+
+describe('money format', () => {
+  it.each([
+    [1035000, 'FCFA', '1 035 000 FCFA'],
+    [-256500, 'FCFA', '-256 500 FCFA'],
+    ['', 'FCFA', '0 FCFA'],
+    [undefined, 'FCFA', '0 FCFA'],
+    [null, 'FCFA', '0 FCFA'],
+    ['abc', 'FCFA', '0 FCFA'],
+    [Number.NaN, 'FCFA', '0 FCFA'],
+    [999.5, 'FCFA', '1 000 FCFA'],
+    [2.5, 'FCFA', '3 FCFA'],
+    [-2.5, 'FCFA', '-2 FCFA'],
+    [-0.4, 'FCFA', '0 FCFA'],
+    ['185000', 'FCFA', '185 000 FCFA'],
+    [100, 'FCFA', '100 FCFA'],
+    [1000, 'CDF', '1 000 CDF'],
+    [1e21, 'FCFA', '1 000 000 000 000 000 000 000 FCFA'],
+  ])('%j in %s is %j', (valeur, devise, texte) => {
+    expect(formatMontant(valeur, devise)).toBe(texte);
+  });
+
+  it('defaults to FCFA and groups with plain spaces only', () => {
+    const texte = formatMontant(1234567);
+    expect(texte).toBe('1 234 567 FCFA');
+    expect(texte).not.toMatch(/[\u00A0\u202F]/);
+  });
+});
+
+describe('number shown in an entry field', () => {
+  it.each([
+    ['', false, ''],
+    [undefined, false, ''],
+    [null, true, ''],
+    [1500, true, '1500'],
+    [1500, false, '1 500'],
+    [1500000, false, '1 500 000'],
+    [-256500, false, '-256 500'],
+    [12.9, false, '12'],
+    [-12.9, false, '-12'],
+    ['1\u00A0500,75', false, '1 500'],
+    ['1\u202F500', false, '1 500'],
+    ['abc', false, 'abc'],
+    [0, false, '0'],
+  ])('%j (focused %s) shows %j', (valeur, focus, texte) => {
+    expect(nombreAffiche(valeur, focus)).toBe(texte);
+  });
+});
+
+describe('number read from an entry field', () => {
+  it.each([
+    ['1 500 000', 1500000],
+    ['1\u00A0500', 1500],
+    ['1 500', 1500],
+    ['12,5', 125],
+    ['12.5', 125],
+    ['-300', -300],
+    ['abc', ''],
+    ['', ''],
+    ['-', ''],
+    ['-.', ''],
+    ['.', ''],
+    ['1-2', ''],
+    ['0', 0],
+    ['25 000 FCFA', 25000],
+  ])('%j reads as %j', (texte, valeur) => {
+    expect(lireNombreSaisi(texte)).toBe(valeur);
+  });
+
+  it('reads back what it shows once the field loses focus', () => {
+    const valeur = lireNombreSaisi('1 500');
+    expect(nombreAffiche(valeur, false)).toBe('1 500');
+    expect(nombreAffiche(valeur, true)).toBe('1500');
+  });
+});
