@@ -25,7 +25,8 @@ struct Document {
   std::vector<std::uint8_t> octets;
 };
 
-/// The table generated from dist/ at build time.
+/// The table generated from dist/ at build time, sorted by key. The lookup expects any table it
+/// is given to be sorted by key in the same way.
 [[nodiscard]] std::span<const EntreeDocument> tableDocuments();
 
 /// The lookup: one trailing "/" dropped, percent-decoded (invalid UTF-8 replaced), one leading
@@ -33,6 +34,13 @@ struct Document {
 /// Empty only when the table holds no entry document (or a value fails to decompress).
 [[nodiscard]] std::optional<Document> chercherDocument(std::string_view chemin,
                                                        std::span<const EntreeDocument> table);
+
+/// Percent-decodes a path ("%" followed by two hex digits; any other "%" stays as it is) and
+/// replaces each maximal invalid UTF-8 sequence of the result by U+FFFD.
+[[nodiscard]] std::string decoderPourcent(std::string_view chemin);
+
+/// Decompresses one table value. Empty when the Brotli stream is damaged or incomplete.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> decompresser(const EntreeDocument& entree);
 
 /// The MIME type for a key, from its extension.
 [[nodiscard]] std::string typeMime(std::string_view cle);
