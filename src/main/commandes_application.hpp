@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/commandes.hpp"
+#include "plateforme/horloge.hpp"
 #include "wifi/wifi_runtime.hpp"
 
 #include <memory>
@@ -10,5 +11,9 @@
 namespace riviro {
 
 void enregistrerCommandesApplication(TableCommandes& table, std::shared_ptr<WifiRuntime> wifi);
+
+/// The same, with the time taken from `horloge` instead of the system clock.
+void enregistrerCommandesApplication(TableCommandes& table, std::shared_ptr<WifiRuntime> wifi,
+                                     Horloge horloge);
 
 }  // namespace riviro

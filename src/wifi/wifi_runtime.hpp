@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace riviro {
+
+/// A session lasts 24 hours from its creation.
+inline constexpr std::int64_t DUREE_SESSION_MS = 86'400'000;
+/// A session idle for longer than 5 minutes is no longer active.
+inline constexpr std::int64_t INACTIVITE_MAX_MS = 300'000;
 
 /// The state record of the collaboration server, with its values at process start.
 struct WifiState {
@@ -39,6 +45,15 @@ class WifiRuntime {
   [[nodiscard]] boost::json::object statut(std::int64_t maintenant_ms) const;
 
   [[nodiscard]] bool actif() const { return actif_.load(); }
+  void definirActif(bool actif) { actif_.store(actif); }
+
+  /// Runs `operation` on the state with the mutex held for its whole duration, and returns what
+  /// it returns. The operation must not keep a reference to the state.
+  template <typename Operation>
+  decltype(auto) avecEtat(Operation&& operation) {
+    const std::lock_guard<std::mutex> garde(verrou_);
+    return std::forward<Operation>(operation)(etat_);
+  }
 
  private:
   std::atomic<bool> actif_{false};
