@@ -67,6 +67,9 @@ ContexteApplication construireContexte(std::span<const EntreeDocument> documents
     std::cerr << "Erreur à la construction du contexte de l'application RIVIRO : " << e.what()
               << std::endl;
     std::exit(EXIT_FAILURE);
+  } catch (...) {
+    std::cerr << "Erreur à la construction du contexte de l'application RIVIRO" << std::endl;
+    std::exit(EXIT_FAILURE);
   }
 }
 
