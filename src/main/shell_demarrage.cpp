@@ -1,0 +1,55 @@
+// Start-up of the host: context, shared state, commands, then the window until it closes.
+#include "main/commandes_application.hpp"
+#include "main/etats_partages.hpp"
+#include "main/identite.hpp"
+#include "main/shell.hpp"
+#include "main/shell_fenetre.hpp"
+#include "wifi/wifi_runtime.hpp"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace riviro {
+
+std::optional<std::string> executerShell(const ContexteApplication &contexte,
+                                         const TableCommandes &commandes,
+                                         const OptionsShell &options) {
+  const std::string identifiant(identite::IDENTIFIANT);
+  const auto profil = plateforme::dossiersProfil(identifiant);
+  if (!profil) {
+    return "dossier du profil introuvable (ni HOME ni XDG_DATA_HOME/XDG_CACHE_HOME)";
+  }
+  // Nothing of WebKit may exist before GTK has a display.
+  if (!gtk_init_check()) {
+    return "affichage indisponible (GTK ne peut pas s'initialiser)";
+  }
+  g_set_prgname(identifiant.c_str());
+  g_set_application_name(contexte.fenetre.titre.c_str());
+
+  ShellFenetre shell(contexte, commandes, *profil);
+  if (options.apresCreation) {
+    options.apresCreation(shell);
+  }
+  shell.ouvrir();
+  shell.executer();
+  return std::nullopt;
+}
+
+int demarrerApplication(std::span<const EntreeDocument> documents, const OptionsShell &options) {
+  const ContexteApplication contexte = construireContexte(documents);
+
+  EtatsPartages etats;
+  etats.gerer(std::make_shared<WifiRuntime>());
+
+  TableCommandes commandes;
+  enregistrerCommandesApplication(commandes, etats.obtenir<WifiRuntime>());
+
+  if (auto raison = executerShell(contexte, commandes, options)) {
+    std::cerr << MESSAGE_ECHEC_DEMARRAGE << " : " << *raison << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace riviro

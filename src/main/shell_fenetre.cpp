@@ -1,0 +1,141 @@
+#include "main/shell_fenetre.hpp"
+
+#include "main/identite.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace riviro {
+
+namespace {
+
+WebKitSettings *creerReglages() {
+  WebKitSettings *reglages = webkit_settings_new();
+#ifdef NDEBUG
+  constexpr gboolean outilsDeveloppement = FALSE;
+#else
+  constexpr gboolean outilsDeveloppement = TRUE;
+#endif
+  webkit_settings_set_enable_developer_extras(reglages, outilsDeveloppement);
+  webkit_settings_set_javascript_can_open_windows_automatically(reglages, FALSE);
+  return reglages;
+}
+
+gboolean surDecisionNavigation(WebKitWebView *, WebKitPolicyDecision *decision,
+                               WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return FALSE;
+  }
+  auto *navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction *action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char *adresse = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!navigationPermise(adresse)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+WebKitWebView *creerVue(WebKitWebContext *contexteWeb, WebKitNetworkSession *session,
+                        const TableCommandes &commandes) {
+  WebKitUserContentManager *contenu = webkit_user_content_manager_new();
+  installerPont(contenu, commandes);
+  WebKitSettings *reglages = creerReglages();
+  auto *vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexteWeb,
+                                           "network-session", session, "user-content-manager",
+                                           contenu, "settings", reglages, nullptr));
+  g_object_unref(reglages);
+  g_object_unref(contenu);
+  g_signal_connect(vue, "decide-policy", G_CALLBACK(surDecisionNavigation), nullptr);
+  return vue;
+}
+
+} // namespace
+
+std::string adresseDocument(const std::string &document) {
+  return std::string(SCHEMA_DOCUMENTS) + "://" + HOTE_DOCUMENTS + "/" + document;
+}
+
+bool navigationPermise(const char *adresse) {
+  if (adresse == nullptr) {
+    return false;
+  }
+  const std::string_view vue(adresse);
+  const std::string racine = adresseDocument("");
+  if (vue.starts_with(racine) || vue == racine.substr(0, racine.size() - 1)) {
+    return true;
+  }
+  // Pages the interface builds itself (print preview frames, generated files).
+  constexpr std::array<std::string_view, 3> internes = {"about:", "blob:riviro://app/", "data:"};
+  for (std::string_view prefixe : internes) {
+    if (vue.starts_with(prefixe)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ShellFenetre::ShellFenetre(const ContexteApplication &contexte, const TableCommandes &commandes,
+                           const plateforme::DossiersProfil &profil)
+    : contexte_(contexte) {
+  contexteWeb_ = webkit_web_context_new();
+  enregistrerSchemaDocuments(contexteWeb_, contexte_);
+  session_ = webkit_network_session_new(profil.donnees.c_str(), profil.cache.c_str());
+
+  // Owned by GTK's list of windows; destroying it (closing it) releases it.
+  fenetre_ = GTK_WINDOW(gtk_window_new());
+  gtk_widget_set_name(GTK_WIDGET(fenetre_), contexte_.fenetre.etiquette.c_str());
+  gtk_window_set_title(fenetre_, contexte_.fenetre.titre.c_str());
+  gtk_window_set_default_size(fenetre_, contexte_.fenetre.largeur, contexte_.fenetre.hauteur);
+
+  vue_ = creerVue(contexteWeb_, session_, commandes);
+  // The minimum inner size: the window can never be made smaller than its web view's request.
+  gtk_widget_set_size_request(GTK_WIDGET(vue_), contexte_.fenetre.largeurMin,
+                              contexte_.fenetre.hauteurMin);
+  gtk_window_set_child(fenetre_, GTK_WIDGET(vue_));
+
+  boucle_ = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect(fenetre_, "destroy", G_CALLBACK(surDestruction), this);
+}
+
+ShellFenetre::~ShellFenetre() {
+  if (!fermee_) {
+    g_signal_handlers_disconnect_by_data(fenetre_, this);
+    gtk_window_destroy(fenetre_);
+  }
+  g_main_loop_unref(boucle_);
+  g_object_unref(session_);
+  g_object_unref(contexteWeb_);
+}
+
+void ShellFenetre::ouvrir() {
+  gtk_window_present(fenetre_);
+  webkit_web_view_load_uri(vue_, adresseDocument(contexte_.fenetre.premierDocument).c_str());
+}
+
+void ShellFenetre::executer() {
+  if (!fermee_) {
+    g_main_loop_run(boucle_);
+  }
+}
+
+void ShellFenetre::fermer() {
+  if (!fermee_) {
+    gtk_window_destroy(fenetre_);
+  }
+}
+
+void ShellFenetre::surDestruction(GtkWidget *, gpointer shell) {
+  auto *lui = static_cast<ShellFenetre *>(shell);
+  lui->fermee_ = true;
+  lui->fenetre_ = nullptr;
+  lui->vue_ = nullptr;
+  g_main_loop_quit(lui->boucle_);
+}
+
+} // namespace riviro

@@ -1,0 +1,265 @@
+// The real window under Xvfb: the host's start-up and shell, observed from inside the page.
+//
+// The program starts the application exactly as the executable does, waits for the entry
+// document, runs the tests inside the event loop and closes the window. Run it twice with the
+// same profile: the first run writes to IndexedDB, the second (filter Persistance.Relecture*)
+// reads it back.
+#include "documents/documents.hpp"
+#include "main/commandes_application.hpp"
+#include "main/identite.hpp"
+#include "main/shell.hpp"
+#include "main/shell_fenetre.hpp"
+#include "page.hpp"
+#include "plateforme/chemins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace riviro {
+namespace {
+
+ShellFenetre *shellEnCours = nullptr;
+
+boost::json::value page(const std::string &corps) {
+  return test::executerDansPage(shellEnCours->vue(), corps);
+}
+
+// The value of a page script that must not fail.
+boost::json::value valeur(const std::string &corps) {
+  const boost::json::value resultat = page(corps);
+  const auto *erreur = resultat.as_object().if_contains("erreur");
+  EXPECT_EQ(erreur, nullptr) << corps << " -> " << resultat;
+  const auto *v = resultat.as_object().if_contains("valeur");
+  return v != nullptr ? *v : boost::json::value();
+}
+
+// The rejection text of a page script that must fail.
+std::string rejet(const std::string &corps) {
+  const boost::json::value resultat = page(corps);
+  const auto *erreur = resultat.as_object().if_contains("erreur");
+  EXPECT_NE(erreur, nullptr) << corps << " -> " << resultat;
+  return erreur != nullptr && erreur->is_string() ? std::string(erreur->get_string()) : "";
+}
+
+std::string titreDe(const std::vector<std::uint8_t> &html) {
+  const std::string texte(html.begin(), html.end());
+  const auto debut = texte.find("<title>");
+  const auto fin = texte.find("</title>");
+  if (debut == std::string::npos || fin == std::string::npos) {
+    return "";
+  }
+  return texte.substr(debut + 7, fin - debut - 7);
+}
+
+TEST(Fenetre, DocumentEntreeServiParLaTable) {
+  const auto entree = chercherDocument("/index.html", tableDocuments());
+  ASSERT_TRUE(entree.has_value());
+  const std::string titre = titreDe(entree->octets);
+  ASSERT_FALSE(titre.empty());
+
+  EXPECT_STREQ(webkit_web_view_get_uri(shellEnCours->vue()), "riviro://app/index.html");
+  EXPECT_EQ(valeur("return document.title;"), boost::json::value(titre));
+  EXPECT_EQ(valeur("return document.getElementById('root') !== null;"), true);
+}
+
+TEST(Fenetre, ReponsesDuSchemaPorteEnTetes) {
+  // fetch() sees the type and the policy; an unknown path lands on the entry document.
+  const auto reponse = valeur(R"(
+    const r = await fetch('/favicon.svg');
+    const inconnu = await fetch('/equipe');
+    return { statut: r.status, type: r.headers.get('Content-Type'),
+             politique: r.headers.get('Content-Security-Policy'),
+             inconnu: (await inconnu.text()).includes('id="root"') };)");
+  ASSERT_TRUE(reponse.is_object());
+  EXPECT_EQ(reponse.at("statut"), 200);
+  EXPECT_EQ(reponse.at("type"), boost::json::value(typeMime("/favicon.svg")));
+  EXPECT_EQ(reponse.at("politique"), boost::json::value(politiqueContenu()));
+  EXPECT_EQ(reponse.at("inconnu"), true);
+}
+
+TEST(Fenetre, ContexteSecuriseAvecStockageEtCrypto) {
+  const auto page = valeur(R"(
+    return { origine: location.origin, securise: window.isSecureContext,
+             indexedDB: typeof indexedDB === 'object' && indexedDB !== null,
+             subtle: typeof crypto.subtle?.digest === 'function',
+             uuid: typeof crypto.randomUUID === 'function' };)");
+  EXPECT_EQ(page.at("origine"), "riviro://app");
+  EXPECT_EQ(page.at("securise"), true);
+  EXPECT_EQ(page.at("indexedDB"), true);
+  EXPECT_EQ(page.at("subtle"), true);
+  EXPECT_EQ(page.at("uuid"), true);
+}
+
+TEST(Fenetre, TailleMinimaleImposee) {
+  // The test asked for a 200 x 200 default size; the minimum inner size wins.
+  GtkWidget *vue = GTK_WIDGET(shellEnCours->vue());
+  int largeur = 0;
+  int hauteur = 0;
+  gtk_widget_get_size_request(vue, &largeur, &hauteur);
+  EXPECT_EQ(largeur, identite::LARGEUR_MIN);
+  EXPECT_EQ(hauteur, identite::HAUTEUR_MIN);
+  EXPECT_GE(gtk_widget_get_width(vue), identite::LARGEUR_MIN);
+  EXPECT_GE(gtk_widget_get_height(vue), identite::HAUTEUR_MIN);
+  const auto interieur = valeur("return [window.innerWidth, window.innerHeight];");
+  EXPECT_GE(interieur.at(0).to_number<int>(), identite::LARGEUR_MIN);
+  EXPECT_GE(interieur.at(1).to_number<int>(), identite::HAUTEUR_MIN);
+}
+
+TEST(Fenetre, NavigationsHorsApplicationRefusees) {
+  for (const char *permise : {"riviro://app/index.html", "riviro://app/", "riviro://app",
+                              "about:blank", "blob:riviro://app/1b4e28ba", "data:text/plain,x"}) {
+    EXPECT_TRUE(navigationPermise(permise)) << permise;
+  }
+  for (const char *refusee :
+       {"https://example.org/", "http://127.0.0.1:47820/", "file:///etc/passwd",
+        "riviro://autre/index.html", "riviro://application/", "blob:https://x/1"}) {
+    EXPECT_FALSE(navigationPermise(refusee)) << refusee;
+  }
+  EXPECT_FALSE(navigationPermise(nullptr));
+}
+
+TEST(Pont, EtatServeurWifiAllerRetour) {
+  const auto etat = valeur(R"(
+    const texte = await window.__RIVIRO__.invoke('etat_serveur_wifi');
+    return { memeObjet: window.__RIVIRO__ === window.__RIVIRO_INTERNE__,
+             type: typeof texte, etat: JSON.parse(texte) };)");
+  EXPECT_EQ(etat.at("memeObjet"), true);
+  EXPECT_EQ(etat.at("type"), "string");
+  EXPECT_EQ(etat.at("etat").at("actif"), false);
+  EXPECT_EQ(etat.at("etat").at("port"), 47820);
+  EXPECT_EQ(etat.at("etat").at("revision"), 1);
+}
+
+TEST(Pont, ErreursDesCommandesTransmisesTellesQuelles) {
+  // The page receives, as the rejection text, exactly the French error of the command table.
+  TableCommandes reference;
+  enregistrerCommandesApplication(reference, std::make_shared<WifiRuntime>());
+  struct Cas {
+    const char *commande;
+    const char *arguments; // JSON, also read as JavaScript by the page
+  };
+  for (const Cas &cas :
+       {Cas{"commande_inconnue", "{}"}, Cas{"revoquer_session_wifi", R"({"token": 5})"},
+        Cas{"revoquer_session_wifi", "{}"}, Cas{"ouvrir_url_externe", R"({"url": null})"}}) {
+    const ResultatCommande attendu =
+        reference.appeler(cas.commande, boost::json::parse(cas.arguments));
+    ASSERT_FALSE(attendu.ok) << cas.commande << " " << cas.arguments;
+    ASSERT_FALSE(attendu.erreur.empty());
+    EXPECT_EQ(rejet(std::string("return await window.__RIVIRO__.invoke('") + cas.commande + "', " +
+                    cas.arguments + ");"),
+              attendu.erreur)
+        << cas.commande << " " << cas.arguments;
+  }
+}
+
+TEST(Pont, MessagesMalFormesRefuses) {
+  for (const char *message :
+       {"'etat_serveur_wifi'", "{ commande: 3 }", "{ arguments: {} }", "null", "[1, 2]"}) {
+    EXPECT_EQ(rejet(std::string("return await window.webkit.messageHandlers.riviro.postMessage(") +
+                    message + ");"),
+              "Message du pont invalide")
+        << message;
+  }
+}
+
+TEST(Pont, ArgumentsNonClonablesNeBloquentPas) {
+  // A function among the arguments is dropped on the way; the call still settles.
+  const auto texte =
+      valeur("return await window.__RIVIRO__.invoke('etat_serveur_wifi', { rappel: () => 1 });");
+  EXPECT_TRUE(texte.is_string());
+  const auto cycle = rejet(
+      "const a = {}; a.a = a; return await window.__RIVIRO__.invoke('etat_serveur_wifi', a);");
+  EXPECT_FALSE(cycle.empty());
+}
+
+constexpr const char *OUVRIR_BASE = R"(
+  const base = await new Promise((ok, ko) => {
+    const r = indexedDB.open('riviro-test-fenetre', 1);
+    r.onupgradeneeded = () => r.result.createObjectStore('valeurs');
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => ko(r.error);
+  });
+  const attendre = (r) => new Promise((ok, ko) => { r.onsuccess = () => ok(r.result);
+                                                     r.onerror = () => ko(r.error); });)";
+
+constexpr const char *VALEUR_PERSISTANTE = "écrite avant le redémarrage";
+
+TEST(Persistance, EcritureAvantRedemarrage) {
+  const auto avant = valeur(std::string(OUVRIR_BASE) + R"(
+    const t = base.transaction('valeurs', 'readwrite');
+    const precedente = await attendre(t.objectStore('valeurs').get('cle'));
+    t.objectStore('valeurs').put(')" +
+                            VALEUR_PERSISTANTE + R"(', 'cle');
+    await new Promise((ok, ko) => { t.oncomplete = ok; t.onerror = () => ko(t.error); });
+    base.close();
+    return precedente ?? null;)");
+  EXPECT_TRUE(avant.is_null()) << "the profile was not fresh: " << avant;
+
+  const auto profil = plateforme::dossiersProfil(std::string(identite::IDENTIFIANT));
+  ASSERT_TRUE(profil.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(profil->donnees)) << profil->donnees;
+}
+
+TEST(Persistance, RelectureApresRedemarrage) {
+  const auto apres = valeur(std::string(OUVRIR_BASE) + R"(
+    const lue = await attendre(base.transaction('valeurs').objectStore('valeurs').get('cle'));
+    base.close();
+    return lue ?? null;)");
+  EXPECT_EQ(apres, boost::json::value(VALEUR_PERSISTANTE));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+constexpr guint DELAI_CHARGEMENT_S = 60;
+
+struct Execution {
+  int statut = 1;
+  bool lancee = false;
+};
+
+gboolean lancerTests(gpointer donnees) {
+  auto *execution = static_cast<Execution *>(donnees);
+  execution->statut = RUN_ALL_TESTS();
+  shellEnCours->fermer();
+  return G_SOURCE_REMOVE;
+}
+
+void surChargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer donnees) {
+  auto *execution = static_cast<Execution *>(donnees);
+  if (evenement == WEBKIT_LOAD_FINISHED && !execution->lancee) {
+    execution->lancee = true;
+    g_idle_add(lancerTests, execution);
+  }
+}
+
+gboolean chargementTropLong(gpointer donnees) {
+  auto *execution = static_cast<Execution *>(donnees);
+  if (!execution->lancee) {
+    execution->lancee = true;
+    ADD_FAILURE() << "the entry document did not finish loading";
+    shellEnCours->fermer();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+} // namespace riviro
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  riviro::Execution execution;
+  riviro::OptionsShell options;
+  options.apresCreation = [&execution](riviro::ShellFenetre &shell) {
+    riviro::shellEnCours = &shell;
+    gtk_window_set_default_size(shell.fenetre(), 200, 200);
+    g_signal_connect(shell.vue(), "load-changed", G_CALLBACK(riviro::surChargement), &execution);
+    g_timeout_add_seconds(riviro::DELAI_CHARGEMENT_S, riviro::chargementTropLong, &execution);
+  };
+  const int demarrage = riviro::demarrerApplication(riviro::tableDocuments(), options);
+  return demarrage != 0 ? demarrage : execution.statut;
+}
