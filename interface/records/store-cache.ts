@@ -32,6 +32,12 @@ export function copieTable(table: string): readonly FicheLue[] | undefined {
   return tableau;
 }
 
+/** One record of the table's copy: undefined when absent, null when the table has no copy. */
+export function ficheCopiee(table: string, id: string): FicheLue | undefined | null {
+  const copie = copies.get(table);
+  return copie ? copie.get(id) : null;
+}
+
 /**
  * Keeps what a whole-table read returned, unless a write committed since the read began (the
  * read may then predate it). Returns the records, frozen, either way.

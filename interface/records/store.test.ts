@@ -349,6 +349,10 @@ describe('in-memory copies and change counters', () => {
     const premiere = await lireTable(T1);
     expect(await lireTable(T1)).toBe(premiere);
     expect(Object.isFrozen(premiere) && Object.isFrozen(premiere[0])).toBe(true);
+    expect(await lireFiche(T1, premiere[0].id)).toBe(premiere[0]);
+    await enregistrerFiche(T1, { id: premiere[0].id, nom_client: 'Changé' }, 'u');
+    expect((await lireFiche(T1, premiere[0].id))?.nom_client).toBe('Changé');
+    expect(await lireFiche(T1, 'absente')).toBeUndefined();
   });
 
   it('bumps the counter and keeps the copy exact through every write path', async () => {

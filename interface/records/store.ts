@@ -8,7 +8,13 @@ import { ajouterEntreeJournal } from '../accounts/journal';
 import { nouvelUuid } from '../outils/uuid';
 import { MODULES, estTableModule, exemplesCalcules, type DefinitionModule } from './catalogue';
 import { apresValidation, dansTransaction, enTransaction, magasin } from './store-base';
-import { compteurTable, copieTable, installerCopie, type FicheLue } from './store-cache';
+import {
+  compteurTable,
+  copieTable,
+  ficheCopiee,
+  installerCopie,
+  type FicheLue,
+} from './store-cache';
 import { CLE_TOMBSTONES } from './store-schema';
 import {
   fusionnerListes,
@@ -83,10 +89,8 @@ export function lireTable(table: string): Promise<readonly FicheLue[]> {
 /** One record by id, or undefined. */
 export function lireFiche(table: string, id: string): Promise<FicheLue | undefined> {
   if (!estTableModule(table)) return Promise.reject(erreurTable(table));
-  const t = tableModule(table);
-  const copie = dansTransaction() ? undefined : copieTable(table);
-  if (copie) return Promise.resolve(copie.find((f) => f.id === id));
-  return t.get(id);
+  const copiee = dansTransaction() ? null : ficheCopiee(table, id);
+  return copiee === null ? tableModule(table).get(id) : Promise.resolve(copiee);
 }
 
 // ---------------------------------------------------------------------------------------------
