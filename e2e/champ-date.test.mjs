@@ -43,6 +43,19 @@ class ChampDateTest {
     await this.saisie.pressSequentially(texte);
   }
 
+  /** Point over the middle of the character at this index of the input's text. */
+  positionCaractere(index) {
+    return this.saisie.evaluate((e, i) => {
+      const style = window.getComputedStyle(e);
+      const contexte = document.createElement('canvas').getContext('2d');
+      contexte.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const avant = contexte.measureText(e.value.slice(0, i)).width;
+      const largeur = contexte.measureText(e.value[i]).width;
+      const gauche = parseFloat(style.paddingLeft) + parseFloat(style.borderLeftWidth);
+      return { x: gauche + avant + largeur / 2, y: e.clientHeight / 2 };
+    }, index);
+  }
+
   jour(n) {
     return this.calendrier.getByRole('button', { name: String(n), exact: true });
   }
@@ -144,9 +157,14 @@ describe('champ date dans Chromium', () => {
     assert.equal(await champ.saisie.inputValue(), '28/11/2026');
     const selection = () =>
       champ.saisie.evaluate((e) => e.value.slice(e.selectionStart ?? 0, e.selectionEnd ?? 0));
-    const boite = await champ.saisie.boundingBox();
-    await champ.saisie.dblclick({ position: { x: 14, y: boite.height / 2 } });
-    assert.equal(await selection(), '28');
+    for (const [index, segment] of [
+      [1, '28'],
+      [4, '11'],
+      [8, '2026'],
+    ]) {
+      await champ.saisie.dblclick({ position: await champ.positionCaractere(index) });
+      assert.equal(await selection(), segment);
+    }
   });
 
   it('choisit un jour dans le calendrier ouvert sur le mois du champ', async () => {
@@ -170,6 +188,22 @@ describe('champ date dans Chromium', () => {
     assert.equal(await champ.calendrier.count(), 0);
     assert.equal(await champ.saisie.inputValue(), '29/02/2016');
     assert.equal(await champ.valeur.textContent(), '29/02/2016');
+  });
+
+  it('borne les sauts de dix ans et reprend la date du sélecteur système', async () => {
+    await champ.bouton.click();
+    const annee = champ.calendrier.getByLabel('Année');
+    await annee.selectOption('2045');
+    await champ.calendrier.getByRole('button', { name: '+10a' }).click();
+    assert.equal(await annee.inputValue(), '2050');
+    await annee.selectOption('1925');
+    await champ.calendrier.getByRole('button', { name: '-10a' }).click();
+    assert.equal(await annee.inputValue(), '1920');
+
+    await champ.calendrier.getByRole('button', { name: 'Système' }).click();
+    await page.locator('.riviro-date-systeme').fill('2026-03-15', { force: true });
+    assert.equal(await champ.saisie.inputValue(), '15/03/2026');
+    assert.equal(await champ.calendrier.count(), 0);
   });
 
   it('Échap ferme seulement le calendrier', async () => {

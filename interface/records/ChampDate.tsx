@@ -13,11 +13,10 @@ import {
   DELAI_DOUBLE_TAP_MS,
   INITIALES_JOURS,
   NOMS_MOIS,
-  ANNEE_MAX_CALENDRIER,
-  ANNEE_MIN_CALENDRIER,
   PAS_DECENNIE,
   anneesCalendrier,
   aujourdhui,
+  borneAnneeCalendrier,
   composerDate,
   grilleMois,
   isoVersDate,
@@ -243,10 +242,7 @@ function PanneauCalendrier(props: ProprietesPanneau) {
   const { vides, jours } = grilleMois(affiche.mois, affiche.annee);
   const selectionne = jourSelectionne(valeur, affiche);
   const decaler = (pas: number) =>
-    setAffiche((a) => ({
-      ...a,
-      annee: Math.min(ANNEE_MAX_CALENDRIER, Math.max(ANNEE_MIN_CALENDRIER, a.annee + pas)),
-    }));
+    setAffiche((a) => ({ ...a, annee: borneAnneeCalendrier(a.annee + pas) }));
 
   return (
     <div className="riviro-cal-popover" role="dialog" aria-label={`Calendrier ${libelle}`}>
