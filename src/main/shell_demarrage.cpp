@@ -12,9 +12,9 @@
 
 namespace riviro {
 
-std::optional<std::string> executerShell(const ContexteApplication &contexte,
-                                         const TableCommandes &commandes,
-                                         const OptionsShell &options) {
+std::optional<std::string> executerShell(const ContexteApplication& contexte,
+                                         const TableCommandes& commandes,
+                                         const OptionsShell& options) {
   const std::string identifiant(identite::IDENTIFIANT);
   const auto profil = plateforme::dossiersProfil(identifiant);
   if (!profil) {
@@ -36,7 +36,7 @@ std::optional<std::string> executerShell(const ContexteApplication &contexte,
   return std::nullopt;
 }
 
-int demarrerApplication(std::span<const EntreeDocument> documents, const OptionsShell &options) {
+int demarrerApplication(std::span<const EntreeDocument> documents, const OptionsShell& options) {
   const ContexteApplication contexte = construireContexte(documents);
 
   EtatsPartages etats;
@@ -52,4 +52,4 @@ int demarrerApplication(std::span<const EntreeDocument> documents, const Options
   return 0;
 }
 
-} // namespace riviro
+}  // namespace riviro

@@ -9,8 +9,8 @@ namespace riviro {
 
 namespace {
 
-WebKitSettings *creerReglages() {
-  WebKitSettings *reglages = webkit_settings_new();
+WebKitSettings* creerReglages() {
+  WebKitSettings* reglages = webkit_settings_new();
 #ifdef NDEBUG
   constexpr gboolean outilsDeveloppement = FALSE;
 #else
@@ -21,7 +21,7 @@ WebKitSettings *creerReglages() {
   return reglages;
 }
 
-gboolean surDecisionNavigation(WebKitWebView *, WebKitPolicyDecision *decision,
+gboolean surDecisionNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
                                WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -30,10 +30,10 @@ gboolean surDecisionNavigation(WebKitWebView *, WebKitPolicyDecision *decision,
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     return FALSE;
   }
-  auto *navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction *action =
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(navigation);
-  const char *adresse = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* adresse = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!navigationPermise(adresse)) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -41,12 +41,12 @@ gboolean surDecisionNavigation(WebKitWebView *, WebKitPolicyDecision *decision,
   return FALSE;
 }
 
-WebKitWebView *creerVue(WebKitWebContext *contexteWeb, WebKitNetworkSession *session,
-                        const TableCommandes &commandes) {
-  WebKitUserContentManager *contenu = webkit_user_content_manager_new();
+WebKitWebView* creerVue(WebKitWebContext* contexteWeb, WebKitNetworkSession* session,
+                        const TableCommandes& commandes) {
+  WebKitUserContentManager* contenu = webkit_user_content_manager_new();
   installerPont(contenu, commandes);
-  WebKitSettings *reglages = creerReglages();
-  auto *vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexteWeb,
+  WebKitSettings* reglages = creerReglages();
+  auto* vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexteWeb,
                                            "network-session", session, "user-content-manager",
                                            contenu, "settings", reglages, nullptr));
   g_object_unref(reglages);
@@ -55,13 +55,13 @@ WebKitWebView *creerVue(WebKitWebContext *contexteWeb, WebKitNetworkSession *ses
   return vue;
 }
 
-} // namespace
+}  // namespace
 
-std::string adresseDocument(const std::string &document) {
+std::string adresseDocument(const std::string& document) {
   return std::string(SCHEMA_DOCUMENTS) + "://" + HOTE_DOCUMENTS + "/" + document;
 }
 
-bool navigationPermise(const char *adresse) {
+bool navigationPermise(const char* adresse) {
   if (adresse == nullptr) {
     return false;
   }
@@ -80,8 +80,8 @@ bool navigationPermise(const char *adresse) {
   return false;
 }
 
-ShellFenetre::ShellFenetre(const ContexteApplication &contexte, const TableCommandes &commandes,
-                           const plateforme::DossiersProfil &profil)
+ShellFenetre::ShellFenetre(const ContexteApplication& contexte, const TableCommandes& commandes,
+                           const plateforme::DossiersProfil& profil)
     : contexte_(contexte) {
   contexteWeb_ = webkit_web_context_new();
   enregistrerSchemaDocuments(contexteWeb_, contexte_);
@@ -130,12 +130,12 @@ void ShellFenetre::fermer() {
   }
 }
 
-void ShellFenetre::surDestruction(GtkWidget *, gpointer shell) {
-  auto *lui = static_cast<ShellFenetre *>(shell);
+void ShellFenetre::surDestruction(GtkWidget*, gpointer shell) {
+  auto* lui = static_cast<ShellFenetre*>(shell);
   lui->fermee_ = true;
   lui->fenetre_ = nullptr;
   lui->vue_ = nullptr;
   g_main_loop_quit(lui->boucle_);
 }
 
-} // namespace riviro
+}  // namespace riviro

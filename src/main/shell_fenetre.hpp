@@ -14,24 +14,24 @@ namespace riviro {
 
 /// The scheme and host of the documents served to the window. The origin "riviro://app" keys
 /// everything the interface stores (IndexedDB, local storage): never change either.
-inline constexpr const char *SCHEMA_DOCUMENTS = "riviro";
-inline constexpr const char *HOTE_DOCUMENTS = "app";
+inline constexpr const char* SCHEMA_DOCUMENTS = "riviro";
+inline constexpr const char* HOTE_DOCUMENTS = "app";
 
 /// The address of a document of the window, e.g. "riviro://app/index.html".
-[[nodiscard]] std::string adresseDocument(const std::string &document);
+[[nodiscard]] std::string adresseDocument(const std::string& document);
 
 /// One window "main" and its web view. Needs GTK initialised; the context and the command
 /// table must outlive it.
 class ShellFenetre {
-public:
-  ShellFenetre(const ContexteApplication &contexte, const TableCommandes &commandes,
-               const plateforme::DossiersProfil &profil);
+ public:
+  ShellFenetre(const ContexteApplication& contexte, const TableCommandes& commandes,
+               const plateforme::DossiersProfil& profil);
   ~ShellFenetre();
-  ShellFenetre(const ShellFenetre &) = delete;
-  ShellFenetre &operator=(const ShellFenetre &) = delete;
+  ShellFenetre(const ShellFenetre&) = delete;
+  ShellFenetre& operator=(const ShellFenetre&) = delete;
 
-  [[nodiscard]] GtkWindow *fenetre() const { return fenetre_; }
-  [[nodiscard]] WebKitWebView *vue() const { return vue_; }
+  [[nodiscard]] GtkWindow* fenetre() const { return fenetre_; }
+  [[nodiscard]] WebKitWebView* vue() const { return vue_; }
 
   /// Shows the window and requests the first document.
   void ouvrir();
@@ -40,27 +40,27 @@ public:
   /// Closes the window, which ends `executer`.
   void fermer();
 
-private:
-  static void surDestruction(GtkWidget *fenetre, gpointer shell);
+ private:
+  static void surDestruction(GtkWidget* fenetre, gpointer shell);
 
-  const ContexteApplication &contexte_;
-  WebKitWebContext *contexteWeb_ = nullptr;
-  WebKitNetworkSession *session_ = nullptr;
-  GtkWindow *fenetre_ = nullptr;
-  WebKitWebView *vue_ = nullptr;
-  GMainLoop *boucle_ = nullptr;
+  const ContexteApplication& contexte_;
+  WebKitWebContext* contexteWeb_ = nullptr;
+  WebKitNetworkSession* session_ = nullptr;
+  GtkWindow* fenetre_ = nullptr;
+  WebKitWebView* vue_ = nullptr;
+  GMainLoop* boucle_ = nullptr;
   bool fermee_ = false;
 };
 
 /// Serves the window's documents from the context's table on the "riviro" scheme, registered
 /// as secure and CORS-enabled.
-void enregistrerSchemaDocuments(WebKitWebContext *contexteWeb, const ContexteApplication &contexte);
+void enregistrerSchemaDocuments(WebKitWebContext* contexteWeb, const ContexteApplication& contexte);
 
 /// The command bridge: the page-side call operation injected at document start and the
 /// "riviro" message handler answering from the command table.
-void installerPont(WebKitUserContentManager *contenu, const TableCommandes &commandes);
+void installerPont(WebKitUserContentManager* contenu, const TableCommandes& commandes);
 
 /// Keeps the window on the application's own documents: other navigations are refused.
-[[nodiscard]] bool navigationPermise(const char *adresse);
+[[nodiscard]] bool navigationPermise(const char* adresse);
 
-} // namespace riviro
+}  // namespace riviro

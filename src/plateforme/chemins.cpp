@@ -8,7 +8,7 @@ namespace riviro::plateforme {
 namespace {
 
 // A relative or empty value is invalid for an XDG variable and is ignored, as for an unset one.
-std::optional<std::filesystem::path> cheminAbsolu(const std::optional<std::string> &valeur) {
+std::optional<std::filesystem::path> cheminAbsolu(const std::optional<std::string>& valeur) {
   if (!valeur || valeur->empty()) {
     return std::nullopt;
   }
@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> cheminAbsolu(const std::optional<std::strin
   return chemin;
 }
 
-std::optional<std::filesystem::path> dossierXdg(const LectureEnvironnement &env,
+std::optional<std::filesystem::path> dossierXdg(const LectureEnvironnement& env,
                                                 std::string_view variable,
                                                 std::string_view sousDossierHome) {
   if (auto xdg = cheminAbsolu(env(variable))) {
@@ -31,11 +31,11 @@ std::optional<std::filesystem::path> dossierXdg(const LectureEnvironnement &env,
   return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 LectureEnvironnement environnementProcessus() {
   return [](std::string_view nom) -> std::optional<std::string> {
-    const char *valeur = std::getenv(std::string(nom).c_str());
+    const char* valeur = std::getenv(std::string(nom).c_str());
     if (valeur == nullptr) {
       return std::nullopt;
     }
@@ -43,16 +43,16 @@ LectureEnvironnement environnementProcessus() {
   };
 }
 
-std::optional<std::filesystem::path> dossierDonneesUtilisateur(const LectureEnvironnement &env) {
+std::optional<std::filesystem::path> dossierDonneesUtilisateur(const LectureEnvironnement& env) {
   return dossierXdg(env, "XDG_DATA_HOME", ".local/share");
 }
 
-std::optional<std::filesystem::path> dossierCacheUtilisateur(const LectureEnvironnement &env) {
+std::optional<std::filesystem::path> dossierCacheUtilisateur(const LectureEnvironnement& env) {
   return dossierXdg(env, "XDG_CACHE_HOME", ".cache");
 }
 
 std::optional<DossiersProfil> dossiersProfil(std::string_view identifiant,
-                                             const LectureEnvironnement &env) {
+                                             const LectureEnvironnement& env) {
   auto donnees = dossierDonneesUtilisateur(env);
   auto cache = dossierCacheUtilisateur(env);
   if (!donnees || !cache) {
@@ -61,4 +61,4 @@ std::optional<DossiersProfil> dossiersProfil(std::string_view identifiant,
   return DossiersProfil{*donnees / identifiant, *cache / identifiant};
 }
 
-} // namespace riviro::plateforme
+}  // namespace riviro::plateforme

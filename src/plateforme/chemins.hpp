@@ -17,11 +17,11 @@ using LectureEnvironnement = std::function<std::optional<std::string>(std::strin
 
 /// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither gives an absolute path.
 [[nodiscard]] std::optional<std::filesystem::path>
-dossierDonneesUtilisateur(const LectureEnvironnement &env = environnementProcessus());
+dossierDonneesUtilisateur(const LectureEnvironnement& env = environnementProcessus());
 
 /// $XDG_CACHE_HOME, else $HOME/.cache; empty when neither gives an absolute path.
 [[nodiscard]] std::optional<std::filesystem::path>
-dossierCacheUtilisateur(const LectureEnvironnement &env = environnementProcessus());
+dossierCacheUtilisateur(const LectureEnvironnement& env = environnementProcessus());
 
 /// The web view's profile: its data and cache folders, both named after the application
 /// identifier. The identifier keys every stored byte: it never changes between versions.
@@ -33,6 +33,6 @@ struct DossiersProfil {
 /// Empty when the data or cache folder of the user cannot be found.
 [[nodiscard]] std::optional<DossiersProfil>
 dossiersProfil(std::string_view identifiant,
-               const LectureEnvironnement &env = environnementProcessus());
+               const LectureEnvironnement& env = environnementProcessus());
 
-} // namespace riviro::plateforme
+}  // namespace riviro::plateforme

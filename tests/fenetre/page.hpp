@@ -11,6 +11,6 @@ namespace riviro::test {
 
 /// Runs `corps` as the body of an async function in the page. Returns {"valeur": result} or,
 /// when it throws or rejects, {"erreur": text}; {"erreur": …} also when the script times out.
-[[nodiscard]] boost::json::value executerDansPage(WebKitWebView *vue, const std::string &corps);
+[[nodiscard]] boost::json::value executerDansPage(WebKitWebView* vue, const std::string& corps);
 
-} // namespace riviro::test
+}  // namespace riviro::test

@@ -16,37 +16,44 @@
 
 #include <boost/json.hpp>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace riviro {
 namespace {
 
-ShellFenetre *shellEnCours = nullptr;
+ShellFenetre* shellEnCours = nullptr;
 
-boost::json::value page(const std::string &corps) {
+boost::json::value page(const std::string& corps) {
   return test::executerDansPage(shellEnCours->vue(), corps);
 }
 
 // The value of a page script that must not fail.
-boost::json::value valeur(const std::string &corps) {
+boost::json::value valeur(const std::string& corps) {
   const boost::json::value resultat = page(corps);
-  const auto *erreur = resultat.as_object().if_contains("erreur");
+  const auto* erreur = resultat.as_object().if_contains("erreur");
   EXPECT_EQ(erreur, nullptr) << corps << " -> " << resultat;
-  const auto *v = resultat.as_object().if_contains("valeur");
+  const auto* v = resultat.as_object().if_contains("valeur");
   return v != nullptr ? *v : boost::json::value();
 }
 
 // The rejection text of a page script that must fail.
-std::string rejet(const std::string &corps) {
+std::string rejet(const std::string& corps) {
   const boost::json::value resultat = page(corps);
-  const auto *erreur = resultat.as_object().if_contains("erreur");
+  const auto* erreur = resultat.as_object().if_contains("erreur");
   EXPECT_NE(erreur, nullptr) << corps << " -> " << resultat;
   return erreur != nullptr && erreur->is_string() ? std::string(erreur->get_string()) : "";
 }
 
-std::string titreDe(const std::vector<std::uint8_t> &html) {
+std::string titreDe(const std::vector<std::uint8_t>& html) {
   const std::string texte(html.begin(), html.end());
   const auto debut = texte.find("<title>");
   const auto fin = texte.find("</title>");
@@ -97,7 +104,7 @@ TEST(Fenetre, ContexteSecuriseAvecStockageEtCrypto) {
 
 TEST(Fenetre, TailleMinimaleImposee) {
   // The test asked for a 200 x 200 default size; the minimum inner size wins.
-  GtkWidget *vue = GTK_WIDGET(shellEnCours->vue());
+  GtkWidget* vue = GTK_WIDGET(shellEnCours->vue());
   int largeur = 0;
   int hauteur = 0;
   gtk_widget_get_size_request(vue, &largeur, &hauteur);
@@ -111,11 +118,11 @@ TEST(Fenetre, TailleMinimaleImposee) {
 }
 
 TEST(Fenetre, NavigationsHorsApplicationRefusees) {
-  for (const char *permise : {"riviro://app/index.html", "riviro://app/", "riviro://app",
+  for (const char* permise : {"riviro://app/index.html", "riviro://app/", "riviro://app",
                               "about:blank", "blob:riviro://app/1b4e28ba", "data:text/plain,x"}) {
     EXPECT_TRUE(navigationPermise(permise)) << permise;
   }
-  for (const char *refusee :
+  for (const char* refusee :
        {"https://example.org/", "http://127.0.0.1:47820/", "file:///etc/passwd",
         "riviro://autre/index.html", "riviro://application/", "blob:https://x/1"}) {
     EXPECT_FALSE(navigationPermise(refusee)) << refusee;
@@ -140,10 +147,10 @@ TEST(Pont, ErreursDesCommandesTransmisesTellesQuelles) {
   TableCommandes reference;
   enregistrerCommandesApplication(reference, std::make_shared<WifiRuntime>());
   struct Cas {
-    const char *commande;
-    const char *arguments; // JSON, also read as JavaScript by the page
+    const char* commande;
+    const char* arguments;  // JSON, also read as JavaScript by the page
   };
-  for (const Cas &cas :
+  for (const Cas& cas :
        {Cas{"commande_inconnue", "{}"}, Cas{"revoquer_session_wifi", R"({"token": 5})"},
         Cas{"revoquer_session_wifi", "{}"}, Cas{"ouvrir_url_externe", R"({"url": null})"}}) {
     const ResultatCommande attendu =
@@ -158,7 +165,7 @@ TEST(Pont, ErreursDesCommandesTransmisesTellesQuelles) {
 }
 
 TEST(Pont, MessagesMalFormesRefuses) {
-  for (const char *message :
+  for (const char* message :
        {"'etat_serveur_wifi'", "{ commande: 3 }", "{ arguments: {} }", "null", "[1, 2]"}) {
     EXPECT_EQ(rejet(std::string("return await window.webkit.messageHandlers.riviro.postMessage(") +
                     message + ");"),
@@ -177,7 +184,7 @@ TEST(Pont, ArgumentsNonClonablesNeBloquentPas) {
   EXPECT_FALSE(cycle.empty());
 }
 
-constexpr const char *OUVRIR_BASE = R"(
+constexpr const char* OUVRIR_BASE = R"(
   const base = await new Promise((ok, ko) => {
     const r = indexedDB.open('riviro-test-fenetre', 1);
     r.onupgradeneeded = () => r.result.createObjectStore('valeurs');
@@ -187,7 +194,7 @@ constexpr const char *OUVRIR_BASE = R"(
   const attendre = (r) => new Promise((ok, ko) => { r.onsuccess = () => ok(r.result);
                                                      r.onerror = () => ko(r.error); });)";
 
-constexpr const char *VALEUR_PERSISTANTE = "écrite avant le redémarrage";
+constexpr const char* VALEUR_PERSISTANTE = "écrite avant le redémarrage";
 
 TEST(Persistance, EcritureAvantRedemarrage) {
   const auto avant = valeur(std::string(OUVRIR_BASE) + R"(
@@ -223,14 +230,14 @@ struct Execution {
 };
 
 gboolean lancerTests(gpointer donnees) {
-  auto *execution = static_cast<Execution *>(donnees);
+  auto* execution = static_cast<Execution*>(donnees);
   execution->statut = RUN_ALL_TESTS();
   shellEnCours->fermer();
   return G_SOURCE_REMOVE;
 }
 
-void surChargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer donnees) {
-  auto *execution = static_cast<Execution *>(donnees);
+void surChargement(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnees) {
+  auto* execution = static_cast<Execution*>(donnees);
   if (evenement == WEBKIT_LOAD_FINISHED && !execution->lancee) {
     execution->lancee = true;
     g_idle_add(lancerTests, execution);
@@ -238,7 +245,7 @@ void surChargement(WebKitWebView *, WebKitLoadEvent evenement, gpointer donnees)
 }
 
 gboolean chargementTropLong(gpointer donnees) {
-  auto *execution = static_cast<Execution *>(donnees);
+  auto* execution = static_cast<Execution*>(donnees);
   if (!execution->lancee) {
     execution->lancee = true;
     ADD_FAILURE() << "the entry document did not finish loading";
@@ -247,15 +254,55 @@ gboolean chargementTropLong(gpointer donnees) {
   return G_SOURCE_REMOVE;
 }
 
-} // namespace
-} // namespace riviro
+// --mesure-demarrage (bench/demarrage.sh): prints the time from the process's start to the
+// entry document's load, then closes the window. The kernel counts the start in clock ticks.
+double millisecondesDepuisLeLancement() {
+  std::ifstream stat("/proc/self/stat");
+  std::string ligne;
+  std::getline(stat, ligne);
+  std::istringstream champs(ligne.substr(ligne.rfind(')') + 2));
+  std::string champ;
+  for (int i = 3; i <= 22; ++i) {  // field 22: start time after boot
+    champs >> champ;
+  }
+  const double debutS = std::stod(champ) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  timespec maintenant{};
+  clock_gettime(CLOCK_BOOTTIME, &maintenant);
+  const double maintenantS = static_cast<double>(maintenant.tv_sec) + maintenant.tv_nsec / 1e9;
+  return (maintenantS - debutS) * 1000.0;
+}
 
-int main(int argc, char **argv) {
+void mesurerChargement(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnees) {
+  auto* execution = static_cast<Execution*>(donnees);
+  if (evenement == WEBKIT_LOAD_FINISHED && !execution->lancee) {
+    execution->lancee = true;
+    std::printf("demarrage_ms %.0f\n", millisecondesDepuisLeLancement());
+    std::fflush(stdout);
+    execution->statut = 0;
+    g_idle_add(
+        [](gpointer) {
+          shellEnCours->fermer();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace riviro
+
+int main(int argc, char** argv) {
+  const bool mesure = argc > 1 && std::string_view(argv[1]) == "--mesure-demarrage";
   testing::InitGoogleTest(&argc, argv);
   riviro::Execution execution;
   riviro::OptionsShell options;
-  options.apresCreation = [&execution](riviro::ShellFenetre &shell) {
+  options.apresCreation = [&execution, mesure](riviro::ShellFenetre& shell) {
     riviro::shellEnCours = &shell;
+    if (mesure) {
+      g_signal_connect(shell.vue(), "load-changed", G_CALLBACK(riviro::mesurerChargement),
+                       &execution);
+      return;
+    }
     gtk_window_set_default_size(shell.fenetre(), 200, 200);
     g_signal_connect(shell.vue(), "load-changed", G_CALLBACK(riviro::surChargement), &execution);
     g_timeout_add_seconds(riviro::DELAI_CHARGEMENT_S, riviro::chargementTropLong, &execution);
