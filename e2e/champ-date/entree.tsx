@@ -46,6 +46,7 @@ function PageTest() {
         <ChampDate
           cle={place.champ.cle}
           libelle={place.presentation.libelle}
+          infobulle={place.presentation.infobulle}
           obligatoire={place.champ.obligatoire === true}
           valeur={valeur}
           cellule={attributsCelluleGrille(place.disposition)}

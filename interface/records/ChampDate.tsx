@@ -43,6 +43,8 @@ export interface ProprietesChampDate {
   readonly libelle: string;
   readonly valeur: string;
   readonly obligatoire?: boolean;
+  /** Tooltip of the label ("{full label} — {hint}", from the form layout). */
+  readonly infobulle?: string;
   /** Message the form set for this field when saving. */
   readonly erreurFormulaire?: string;
   /** Grid place of the field (attributes and custom property read by the style sheet). */
@@ -51,7 +53,8 @@ export interface ProprietesChampDate {
 }
 
 export function ChampDate(props: ProprietesChampDate) {
-  const { cle, libelle, valeur, obligatoire = false, erreurFormulaire, cellule, onChange } = props;
+  const { cle, libelle, valeur, obligatoire = false, infobulle, erreurFormulaire } = props;
+  const { cellule, onChange } = props;
   const [message, setMessage] = useState('');
   const [ouvert, setOuvert] = useState(false);
   const racine = useRef<HTMLDivElement>(null);
@@ -119,7 +122,7 @@ export function ChampDate(props: ProprietesChampDate) {
       data-mob-col={cellule?.['data-mob-col']}
       style={cellule?.style as CSSProperties | undefined}
     >
-      <label className="riviro-label" htmlFor={`f-${cle}`}>
+      <label className="riviro-label" htmlFor={`f-${cle}`} title={infobulle}>
         {libelle}
         {obligatoire ? ' *' : ''}
       </label>
