@@ -5,7 +5,7 @@ import tseslint from 'typescript-eslint';
 // Modules that must stay functions of values: no React, no store, no PDF engine.
 const MODULES_PURS = [
   'interface/records/catalogue*.ts',
-  'interface/records/{dates,nombres,mise-en-page,csv}*.ts',
+  'interface/records/{dates,nombres,pays,mise-en-page,csv}*.ts',
   'interface/documents/{modele,qr,reglages-tableau,composition}*.ts',
   'interface/accounts/{journal-chaine,droits}*.ts',
   'interface/hote/*.ts',
