@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Compte } from './comptes';
+import { hacherSecret } from './securite';
 import {
   MESSAGE_ARRIERE_PLAN_SECONDAIRE,
   MESSAGE_INACTIVITE_SECONDAIRE,
@@ -8,6 +10,7 @@ import {
   effacerMarqueSession,
   lireMarqueSession,
   marquerSession,
+  verifierDeverrouillage,
 } from './session';
 
 const MINUTE = 60_000;
@@ -145,5 +148,66 @@ describe('session marker', () => {
     expect(lireMarqueSession()).toBeNull();
     expect(() => marquerSession('x')).not.toThrow();
     vi.unstubAllGlobals();
+  });
+});
+
+const fauxHachage = async (pin: string, sel: string) => `${sel}:${pin}`;
+
+function compte(valeurs: Partial<Compte>): Compte {
+  return {
+    id: 'c1',
+    identifiant: 'Patron',
+    nom_affiche: 'Patron',
+    nom_complet: 'Patron',
+    role: 'proprietaire',
+    sel_hex: 's1',
+    pin_hash_hex: 's1:123456',
+    actif: true,
+    cree_le: '',
+    ...valeurs,
+  };
+}
+
+const comptes = [
+  compte({}),
+  compte({
+    id: 'c2',
+    identifiant: 'agent1',
+    sel_hex: 's2',
+    pin_hash_hex: 's2:654321',
+    actif: false,
+  }),
+];
+
+describe('verifierDeverrouillage', () => {
+  it.each([
+    ['  ', '123456', 'Sélectionnez ou saisissez votre identifiant.', false],
+    ['Patron', '12345', 'Saisissez votre code PIN personnel à 6 chiffres.', false],
+    ['inconnu', '123456', 'Identifiant introuvable sur cet appareil.', false],
+    ['agent1', '654321', 'Ce compte a été révoqué par le Propriétaire.', false],
+    ['Patron', '111111', 'Code PIN incorrect. Veuillez réessayer.', true],
+  ])('%j / %j is refused with %j', async (identifiant, pin, message, viderPin) => {
+    expect(await verifierDeverrouillage(comptes, identifiant, pin, fauxHachage)).toEqual({
+      ok: false,
+      message,
+      viderPin,
+    });
+  });
+
+  it.each(['Patron', 'patron', ' PATRON '])('%j unlocks the owner', async (identifiant) => {
+    const r = await verifierDeverrouillage(comptes, identifiant, '123456', fauxHachage);
+    expect(r).toEqual({ ok: true, compte: comptes[0] });
+  });
+
+  it('compares real hashes and treats a damaged salt as a wrong PIN', async () => {
+    const pin_hash_hex = await hacherSecret('123456', 'ab'.repeat(16), 1000);
+    const hacher = (p: string, s: string) => hacherSecret(p, s, 1000);
+    const bon = [compte({ sel_hex: 'ab'.repeat(16), pin_hash_hex })];
+    expect((await verifierDeverrouillage(bon, 'patron', '123456', hacher)).ok).toBe(true);
+    const abime = [compte({ sel_hex: 'xyz', pin_hash_hex })];
+    expect(await verifierDeverrouillage(abime, 'patron', '123456', hacher)).toMatchObject({
+      ok: false,
+      viderPin: true,
+    });
   });
 });

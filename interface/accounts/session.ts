@@ -1,5 +1,9 @@
-// The session marker that lets a reload of the window stay unlocked, and the watch that locks
-// the device (or closes a secondary device's session) after inactivity or a long time hidden.
+// Unlocking with a PIN, the session marker that lets a reload of the window stay unlocked, and
+// the watch that locks the device (or closes a secondary device's session) after inactivity or a
+// long time hidden.
+
+import { identifiantCompare, trouverCompte, type Compte } from './comptes';
+import { estPinValide, hacherSecret } from './securite';
 
 export const CLE_MARQUE_SESSION = 'riviro-session-uid';
 
@@ -18,6 +22,43 @@ export const STATUT_VERROUILLE = 'Session verrouillée — Déverrouillage local
 export const MESSAGE_DECONNEXION_SECONDAIRE = "Vous avez été déconnecté de l'équipe.";
 export const MESSAGE_INACTIVITE_SECONDAIRE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
 export const MESSAGE_ARRIERE_PLAN_SECONDAIRE = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
+
+export const MESSAGE_IDENTIFIANT_VIDE = 'Sélectionnez ou saisissez votre identifiant.';
+export const MESSAGE_PIN_CONNEXION = 'Saisissez votre code PIN personnel à 6 chiffres.';
+export const MESSAGE_IDENTIFIANT_INCONNU = 'Identifiant introuvable sur cet appareil.';
+export const MESSAGE_COMPTE_REVOQUE = 'Ce compte a été révoqué par le Propriétaire.';
+export const MESSAGE_PIN_INCORRECT = 'Code PIN incorrect. Veuillez réessayer.';
+
+export type ResultatDeverrouillage =
+  { ok: true; compte: Compte } | { ok: false; message: string; viderPin: boolean };
+
+/**
+ * Checks a login in the order the screen reports failures; the PIN is hashed only once every
+ * other check has passed. Writes nothing.
+ */
+export async function verifierDeverrouillage(
+  comptes: readonly Compte[],
+  identifiant: string,
+  pin: string,
+  hacher: typeof hacherSecret = hacherSecret,
+): Promise<ResultatDeverrouillage> {
+  const refus = (message: string, viderPin = false) => ({ ok: false as const, message, viderPin });
+  if (identifiantCompare(identifiant) === '') return refus(MESSAGE_IDENTIFIANT_VIDE);
+  if (!estPinValide(pin)) return refus(MESSAGE_PIN_CONNEXION);
+  const compte = trouverCompte(comptes, identifiant);
+  if (!compte) return refus(MESSAGE_IDENTIFIANT_INCONNU);
+  if (!compte.actif) return refus(MESSAGE_COMPTE_REVOQUE);
+  let empreinte = '';
+  try {
+    empreinte = await hacher(pin, compte.sel_hex);
+  } catch {
+    // A damaged salt cannot match any PIN.
+  }
+  if (empreinte === '' || empreinte !== compte.pin_hash_hex.toLowerCase()) {
+    return refus(MESSAGE_PIN_INCORRECT, true);
+  }
+  return { ok: true, compte };
+}
 
 function stockageSession(): Storage | null {
   try {

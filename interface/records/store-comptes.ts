@@ -1,7 +1,10 @@
 // The `comptes` table: every account of the device, read back through one restoring function.
 
 import type { Compte } from '../accounts/comptes';
+import { ajouterEntreeJournal } from '../accounts/journal';
+import type { Structure } from '../accounts/structure';
 import { apresValidation, enTransaction, magasin } from './store-base';
+import { ecrireStructure } from './store-parametres';
 
 const TABLE = 'comptes';
 
@@ -34,11 +37,11 @@ export function lireCompte(valeur: unknown): Compte | null {
   return compte;
 }
 
-/** Every account, in creation order. */
+/** Every account, in key order (ascending id). */
 export async function lireComptes(): Promise<Compte[]> {
   const lignes: unknown[] = await magasin().table(TABLE).toArray();
   const comptes = lignes.map(lireCompte).filter((c): c is Compte => c !== null);
-  return comptes.sort((a, b) => (a.cree_le < b.cree_le ? -1 : a.cree_le > b.cree_le ? 1 : 0));
+  return comptes;
 }
 
 /** Creates or replaces an account (by id). */
@@ -49,5 +52,28 @@ export function enregistrerCompte(compte: Compte): Promise<Compte> {
       .put({ ...compte });
     apresValidation(tx, TABLE, {});
     return compte;
+  });
+}
+
+/**
+ * The first start of the device: the owner's account, the settings and the "INITIALISATION"
+ * journal entry, all or nothing.
+ */
+export function enregistrerInitialisation(
+  proprietaire: Compte,
+  structure: Structure,
+): Promise<void> {
+  return enTransaction([TABLE, 'parametres', 'journal'], async (tx) => {
+    await magasin()
+      .table(TABLE)
+      .put({ ...proprietaire });
+    apresValidation(tx, TABLE, {});
+    await ecrireStructure(tx, structure);
+    await ajouterEntreeJournal(
+      proprietaire.identifiant,
+      'INITIALISATION',
+      'appareil_maitre',
+      structure.nomOrganisme,
+    );
   });
 }
