@@ -1,0 +1,59 @@
+// WhatsApp click-to-chat: the link for a number and a text, and the summary of one record.
+
+import editeur from '../../editeur.json';
+import type { Structure } from '../accounts/structure';
+import type { DefinitionChamp, DefinitionModule } from '../records/catalogue';
+import { formatMontant } from '../records/nombres';
+import type { ValeursFiche } from '../records/types';
+
+/** The maker's support number, digits only, used when no usable number is given. */
+export const NUMERO_SUPPORT_WHATSAPP = '242065550100';
+
+export const HOTE_WHATSAPP: string = editeur.hoteWhatsApp;
+
+export const MESSAGE_WHATSAPP_FICHE = 'WhatsApp ouvert avec le récapitulatif de la fiche.';
+
+/** The digits of the number; the support number when none is given or it holds no digit. */
+export function numeroWhatsApp(numero?: string | null): string {
+  const chiffres = (numero ?? '').replace(/\D/g, '');
+  return chiffres === '' ? NUMERO_SUPPORT_WHATSAPP : chiffres;
+}
+
+/** "https://{host}/{digits}?text={text}", the text in URI-component encoding. */
+export function lienWhatsApp(texte: string, numero?: string | null): string {
+  return `https://${HOTE_WHATSAPP}/${numeroWhatsApp(numero)}?text=${encodeURIComponent(texte)}`;
+}
+
+const MARQUES_MONTANT_CALCULE = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
+
+/** A money field: type "montant", or a computed field whose key names an amount. */
+export function estChampMontant(champ: DefinitionChamp): boolean {
+  if (champ.type === 'montant') return true;
+  return champ.type === 'calcule' && MARQUES_MONTANT_CALCULE.some((m) => champ.cle.includes(m));
+}
+
+function valeurPresente(valeur: unknown): valeur is string | number | boolean {
+  if (typeof valeur === 'string') return valeur.trim() !== '';
+  return typeof valeur === 'number' || typeof valeur === 'boolean';
+}
+
+/**
+ * "*{organisation} — {objet}*", then "- {label} : {value}" for every field that holds a value,
+ * in catalogue order, amounts formatted in the organisation's currency.
+ */
+export function recapitulatifWhatsApp(
+  module: DefinitionModule,
+  fiche: ValeursFiche,
+  structure: Structure,
+): string {
+  const lignes = [`*${structure.nomOrganisme} — ${module.objetCentral}*`];
+  for (const champ of module.champs) {
+    const valeur = fiche[champ.cle];
+    if (!valeurPresente(valeur)) continue;
+    const texte = estChampMontant(champ)
+      ? formatMontant(valeur, structure.devise)
+      : String(valeur).trim();
+    lignes.push(`- ${champ.libelle} : ${texte}`);
+  }
+  return lignes.join('\n');
+}
