@@ -1,0 +1,192 @@
+// First-run screen of the main device: two steps, the draft kept after every change (never the
+// PIN), then the owner's account and the organisation settings.
+
+import { useState, type FormEvent } from 'react';
+import { APP } from '../records/catalogue';
+import { PAYS, libellePays } from '../records/pays';
+import type { Compte } from './comptes';
+import { ChampTexte, EnteteAcces } from './initialisation-carte';
+import { chargerBrouillon, sauverBrouillon, type BrouillonInitialisation } from './initialisation';
+import { terminerInitialisation } from './initialisation-terminer';
+import { chiffresPin } from './securite';
+import type { Structure } from './structure';
+import './EcranInitialisation.css';
+
+export interface ProprietesEcranInitialisation {
+  surTerminee(compte: Compte, structure: Structure): void;
+}
+
+type Modifier = <K extends keyof BrouillonInitialisation>(
+  cle: K,
+  valeur: BrouillonInitialisation[K],
+) => void;
+
+function EtapeIdentite(props: {
+  b: BrouillonInitialisation;
+  pin: string;
+  surPin(pin: string): void;
+  modifier: Modifier;
+}) {
+  const { b, modifier } = props;
+  return (
+    <>
+      <ChampTexte
+        libelle="Identifiant du Propriétaire *"
+        testid="init-identifiant"
+        valeur={b.identifiant}
+        surChange={(v) => modifier('identifiant', v)}
+        autoComplete="username"
+      />
+      <label className="riviro-acces-champ">
+        <span>Code PIN personnel (6 chiffres) *</span>
+        <input
+          type="password"
+          inputMode="numeric"
+          autoComplete="new-password"
+          data-testid="init-pin"
+          value={props.pin}
+          onChange={(e) => props.surPin(chiffresPin(e.target.value))}
+        />
+      </label>
+      <label className="riviro-acces-champ">
+        <span>Pays et devise (CFA / RDC hors ligne) *</span>
+        <select
+          data-testid="init-pays"
+          value={b.paysCode}
+          onChange={(e) => modifier('paysCode', e.target.value)}
+        >
+          {PAYS.map((p) => (
+            <option key={p.code} value={p.code}>
+              {libellePays(p)}
+            </option>
+          ))}
+        </select>
+      </label>
+    </>
+  );
+}
+
+function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier: Modifier }) {
+  return (
+    <>
+      <div className="riviro-acces-ligne">
+        <ChampTexte
+          libelle="Nom de votre structure"
+          testid="init-nom-structure"
+          part={65}
+          valeur={b.nomOrganisme}
+          surChange={(v) => modifier('nomOrganisme', v)}
+        />
+        <ChampTexte
+          libelle="Ville de signature"
+          testid="init-ville"
+          part={35}
+          valeur={b.villeSignature}
+          surChange={(v) => modifier('villeSignature', v)}
+        />
+      </div>
+      <div className="riviro-acces-ligne">
+        <ChampTexte
+          libelle="Nom complet du signataire"
+          testid="init-signataire"
+          part={60}
+          valeur={b.signataireNom}
+          surChange={(v) => modifier('signataireNom', v)}
+        />
+        <ChampTexte
+          libelle="Fonction du signataire"
+          testid="init-fonction"
+          part={40}
+          valeur={b.signataireFonction}
+          surChange={(v) => modifier('signataireFonction', v)}
+        />
+      </div>
+    </>
+  );
+}
+
+export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisation) {
+  const [brouillon, setBrouillon] = useState(chargerBrouillon);
+  const [pin, setPin] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [enCours, setEnCours] = useState(false);
+
+  const changer = (suivant: BrouillonInitialisation) => {
+    setBrouillon(suivant);
+    sauverBrouillon(suivant);
+  };
+  const modifier: Modifier = (cle, valeur) => changer({ ...brouillon, [cle]: valeur });
+
+  async function soumettre(e: FormEvent) {
+    e.preventDefault();
+    if (enCours) return;
+    setEnCours(true);
+    try {
+      const r = await terminerInitialisation(brouillon, pin);
+      if (r.ok) {
+        surTerminee(r.compte, r.structure);
+        return;
+      }
+      setErreur(r.message);
+    } catch (err) {
+      setErreur(`Initialisation impossible : ${err instanceof Error ? err.message : String(err)}`);
+    }
+    setEnCours(false);
+  }
+
+  return (
+    <div className="riviro-acces">
+      <form
+        className="riviro-acces-carte"
+        data-testid="ecran-initialisation"
+        onSubmit={(e) => void soumettre(e)}
+        noValidate
+      >
+        <EnteteAcces titre={APP.nom} sousTitre="Initialisation de l'appareil maître" />
+        <ol className="riviro-acces-etapes" aria-hidden="true">
+          <li className={brouillon.etape === 1 ? 'actif' : 'fait'}>1</li>
+          <li className={brouillon.etape === 2 ? 'actif' : ''}>2</li>
+        </ol>
+        {brouillon.etape === 1 ? (
+          <EtapeIdentite b={brouillon} pin={pin} surPin={setPin} modifier={modifier} />
+        ) : (
+          <EtapeStructure b={brouillon} modifier={modifier} />
+        )}
+        {erreur !== '' && (
+          <p className="riviro-error" role="alert" data-testid="init-erreur">
+            {erreur}
+          </p>
+        )}
+        <div className="riviro-acces-boutons">
+          {brouillon.etape === 1 ? (
+            <button
+              type="button"
+              className="riviro-btn riviro-btn-secondaire"
+              data-testid="init-suivant"
+              onClick={() => changer({ ...brouillon, etape: 2 })}
+            >
+              Configurer ma structure
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="riviro-btn riviro-btn-secondaire"
+              data-testid="init-precedent"
+              onClick={() => changer({ ...brouillon, etape: 1 })}
+            >
+              Précédent
+            </button>
+          )}
+          <button
+            type="submit"
+            className="riviro-btn riviro-btn-principal"
+            data-testid="init-creer"
+            disabled={enCours}
+          >
+            Créer le compte et démarrer
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}
