@@ -1,0 +1,424 @@
+// The A4 preview dialog: the sheet at true proportions, orientation, zoom and fitting, full
+// screen, paging, and the print, save, share and external actions the caller supplies.
+
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { aujourdhui } from '../records/dates';
+import {
+  cadreZoome,
+  hauteurPageNative,
+  LARGEUR_RENDU_NATIF,
+  nombrePagesApercu,
+  pageBornee,
+  pourcentageZoom,
+  TAILLES_PAGE,
+  zoomAjuste,
+  zoomMoins,
+  zoomPlus,
+  type ModeAjustement,
+} from './apercu';
+import { ApercuFeuille } from './ApercuFeuille';
+import {
+  LIBELLES_ORIENTATION_COURTS,
+  type DocumentA4,
+  type OrientationA4,
+  type TypeDocument,
+} from './modele';
+import {
+  partagerFichier,
+  rendrePagesPdf,
+  renduPdfNatifDisponible,
+  type PagePdfRendue,
+} from './sorties';
+import './Apercu.css';
+
+export interface ResultatPdfApercu {
+  ok: boolean;
+  base64?: string;
+}
+
+export interface ProprietesApercu {
+  document: DocumentA4;
+  orientation: OrientationA4;
+  typeDocument: TypeDocument;
+  genererPdfBase64?: () => Promise<ResultatPdfApercu>;
+  nomFichierPdf?: string;
+  onChangerOrientation: (orientation: OrientationA4) => void;
+  onImprimer: () => unknown;
+  onTelechargerPdf: () => unknown;
+  onOuvrirExterne?: () => unknown;
+  onPartager?: () => unknown;
+  onFermer: () => void;
+  statutOperation?: string;
+}
+
+interface RenduNatif {
+  cle: string;
+  pages: PagePdfRendue[];
+  pdf: string | null;
+  enCours: boolean;
+}
+
+/** Native page images from the mobile host, dropped when a newer request or closing supersedes them. */
+function useRenduNatif(p: ProprietesApercu, cle: string): RenduNatif | null {
+  const [rendu, setRendu] = useState<RenduNatif | null>(null);
+  const { genererPdfBase64, orientation } = p;
+  useEffect(() => {
+    if (!genererPdfBase64 || !renduPdfNatifDisponible()) return undefined;
+    let actif = true;
+    const poser = (r: Omit<RenduNatif, 'cle'>) => actif && setRendu({ cle, ...r });
+    void (async () => {
+      poser({ pages: [], pdf: null, enCours: true });
+      let pdf: string | null = null;
+      try {
+        const resultat = await genererPdfBase64();
+        if (!resultat.ok || !resultat.base64) throw new Error('PDF indisponible');
+        pdf = resultat.base64;
+        const rendus = await rendrePagesPdf(pdf, LARGEUR_RENDU_NATIF[orientation]);
+        poser({ pages: rendus.ok ? rendus.pages : [], pdf, enCours: false });
+      } catch {
+        poser({ pages: [], pdf, enCours: false });
+      }
+    })();
+    return () => {
+      actif = false;
+    };
+  }, [genererPdfBase64, orientation, cle]);
+  return rendu && rendu.cle === cle ? rendu : null;
+}
+
+function Icone({ nom }: { nom: string }) {
+  return (
+    <img className="riviro-apercu-icone" src={`./icones/${nom}.svg`} alt="" aria-hidden="true" />
+  );
+}
+
+export function Apercu(p: ProprietesApercu) {
+  const { document: doc, orientation, onFermer } = p;
+  const cle = JSON.stringify([orientation, doc.titre, doc.lignes.length]);
+  const [vue, setVue] = useState({ orientation, titre: doc.titre });
+  const [zoom, setZoom] = useState(1);
+  const [mode, setMode] = useState<ModeAjustement>('width');
+  const [pleinEcran, setPleinEcran] = useState(false);
+  const [pageDemandee, setPage] = useState(0);
+  const [statutPropre, setStatutPropre] = useState('');
+  const [hauteurFeuille, setHauteurFeuille] = useState(0);
+  const refScene = useRef<HTMLDivElement>(null);
+  const refFeuille = useRef<HTMLDivElement>(null);
+  const natif = useRenduNatif(p, cle);
+
+  // A new orientation or title starts again on the first page, fitted to the width.
+  if (vue.orientation !== orientation || vue.titre !== doc.titre) {
+    setVue({ orientation, titre: doc.titre });
+    setPage(0);
+    setMode('width');
+  }
+
+  const pagesNatives = natif?.pages ?? [];
+  const nombrePages =
+    pagesNatives.length > 0
+      ? pagesNatives.length
+      : nombrePagesApercu(doc.lignes.length, orientation);
+  const page = pageBornee(pageDemandee, nombrePages);
+  const pageNative = pagesNatives[page];
+  const taille = TAILLES_PAGE[orientation];
+  const hauteurContenu = pageNative
+    ? hauteurPageNative(taille.largeur, pageNative.widthPx, pageNative.heightPx)
+    : Math.max(taille.hauteur, hauteurFeuille);
+  // Escape closes the dialog and goes no further.
+  useEffect(() => {
+    const touche = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      onFermer();
+    };
+    window.addEventListener('keydown', touche, true);
+    return () => window.removeEventListener('keydown', touche, true);
+  }, [onFermer]);
+
+  // Layout pass on the next display frame after any change, and whenever the stage or the
+  // window is resized: the fit modes replace the zoom by their target.
+  useLayoutEffect(() => {
+    const element = refScene.current;
+    if (!element) return undefined;
+    let image = 0;
+    const mesurer = () => {
+      cancelAnimationFrame(image);
+      image = requestAnimationFrame(() => {
+        const feuille = refFeuille.current?.offsetHeight ?? 0;
+        const contenu = pageNative
+          ? hauteurPageNative(taille.largeur, pageNative.widthPx, pageNative.heightPx)
+          : Math.max(taille.hauteur, feuille);
+        setHauteurFeuille(feuille);
+        setZoom((actuel) =>
+          zoomAjuste({
+            mode,
+            zoom: actuel,
+            largeurScene: element.clientWidth,
+            hauteurScene: element.clientHeight,
+            largeurPage: taille.largeur,
+            hauteurContenu: contenu,
+          }),
+        );
+      });
+    };
+    mesurer();
+    const observateur = typeof ResizeObserver === 'function' ? new ResizeObserver(mesurer) : null;
+    observateur?.observe(element);
+    window.addEventListener('resize', mesurer);
+    return () => {
+      cancelAnimationFrame(image);
+      observateur?.disconnect();
+      window.removeEventListener('resize', mesurer);
+    };
+  }, [mode, zoom, orientation, page, pleinEcran, doc.lignes.length, pageNative, taille]);
+
+  const libelleOrientation = LIBELLES_ORIENTATION_COURTS[orientation];
+  const executer = async (statut: string, action: () => unknown) => {
+    setStatutPropre(statut);
+    try {
+      await action();
+    } finally {
+      setStatutPropre('');
+    }
+  };
+  const partager = async () => {
+    if (p.onPartager) {
+      await p.onPartager();
+      return;
+    }
+    setStatutPropre('Préparation du partage PDF…');
+    try {
+      let pdf = natif?.pdf ?? null;
+      if (!pdf && p.genererPdfBase64) {
+        const resultat = await p.genererPdfBase64();
+        if (!resultat.ok || !resultat.base64) throw new Error('PDF indisponible');
+        pdf = resultat.base64;
+      }
+      if (!pdf) throw new Error('PDF indisponible');
+      const nom = p.nomFichierPdf || `document-riviro-${orientation}.pdf`;
+      const resultat = await partagerFichier(nom, 'application/pdf', pdf, doc.titre);
+      setStatutPropre(resultat.message);
+    } catch {
+      setStatutPropre('Partage PDF impossible.');
+    }
+  };
+  const changerZoom = (nouveau: number) => {
+    setMode('manual');
+    setZoom(nouveau);
+  };
+  const ajuster = (nouveau: ModeAjustement) => setMode(nouveau);
+
+  const statut =
+    statutPropre ||
+    p.statutOperation ||
+    (natif?.enCours ? 'Rendu interne du PDF officiel en cours…' : '');
+  const cadre = cadreZoome(taille.largeur, hauteurContenu, zoom);
+  const classeBoite = pleinEcran ? 'riviro-apercu riviro-apercu-plein-ecran' : 'riviro-apercu';
+
+  return (
+    <div
+      className={classeBoite}
+      role="dialog"
+      aria-modal="true"
+      aria-label={`Visualiseur PDF A4 : ${doc.titre}`}
+      data-testid="visualiseur-a4-interne"
+    >
+      <div className="riviro-apercu-boite">
+        <div className="riviro-apercu-barre-titre" data-testid="barre-doc-superieure">
+          <button
+            type="button"
+            className="riviro-btn"
+            aria-label="Retour à l'écran précédent"
+            data-testid="doc-btn-retour"
+            onClick={onFermer}
+          >
+            <Icone nom="chevron-gauche" /> Retour
+          </button>
+          <div className="riviro-apercu-titre" title={doc.titre}>
+            {doc.titre}
+          </div>
+          <button
+            type="button"
+            className="riviro-btn"
+            aria-label="Fermer le visualiseur documentaire"
+            data-testid="fermer-apercu"
+            onClick={onFermer}
+          >
+            <Icone nom="fermer" /> Fermer
+          </button>
+        </div>
+        <div className="riviro-apercu-barre-zoom" data-testid="barre-doc-zoom">
+          <div role="radiogroup" aria-label="Orientation A4" className="riviro-apercu-groupe">
+            {(['portrait', 'landscape'] as const).map((o) => (
+              <button
+                key={o}
+                type="button"
+                role="radio"
+                aria-checked={orientation === o}
+                className={orientation === o ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+                data-testid={`orientation-apercu-${o}`}
+                onClick={() => o !== orientation && p.onChangerOrientation(o)}
+              >
+                {LIBELLES_ORIENTATION_COURTS[o]}
+              </button>
+            ))}
+          </div>
+          <div className="riviro-apercu-groupe">
+            <button
+              type="button"
+              className="riviro-btn"
+              aria-label="Zoom arrière"
+              data-testid="doc-zoom-moins"
+              onClick={() => changerZoom(zoomMoins(zoom))}
+            >
+              −
+            </button>
+            <span className="riviro-apercu-pourcentage" data-testid="doc-zoom-pct">
+              {pourcentageZoom(zoom)}
+            </span>
+            <button
+              type="button"
+              className="riviro-btn"
+              aria-label="Zoom avant"
+              data-testid="doc-zoom-plus"
+              onClick={() => changerZoom(zoomPlus(zoom))}
+            >
+              +
+            </button>
+            <button
+              type="button"
+              title="Ajuster à la largeur"
+              aria-pressed={mode === 'width'}
+              className={mode === 'width' ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+              data-testid="doc-zoom-fit"
+              onClick={() => ajuster('width')}
+            >
+              Largeur
+            </button>
+            <button
+              type="button"
+              title="Ajuster à la page entière"
+              aria-pressed={mode === 'page'}
+              className={mode === 'page' ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+              data-testid="doc-zoom-page"
+              onClick={() => ajuster('page')}
+            >
+              Page
+            </button>
+            <button
+              type="button"
+              className="riviro-btn"
+              aria-pressed={pleinEcran}
+              data-testid="doc-plein-ecran"
+              onClick={() => setPleinEcran((v) => !v)}
+            >
+              {pleinEcran ? 'Réduire' : 'Plein écran'}
+            </button>
+          </div>
+          <div className="riviro-apercu-groupe">
+            <button
+              type="button"
+              className="riviro-btn"
+              disabled={page === 0}
+              data-testid="doc-page-prec"
+              onClick={() => setPage(page - 1)}
+            >
+              Préc.
+            </button>
+            <span data-testid="doc-page-ind">
+              Page {page + 1} / {nombrePages}
+            </span>
+            <button
+              type="button"
+              className="riviro-btn"
+              disabled={page >= nombrePages - 1}
+              data-testid="doc-page-suiv"
+              onClick={() => setPage(page + 1)}
+            >
+              Suiv.
+            </button>
+          </div>
+        </div>
+        <div className="riviro-apercu-scene" ref={refScene}>
+          <div
+            className="riviro-apercu-cadre"
+            style={{ width: cadre.largeur, height: cadre.hauteur }}
+          >
+            <div
+              ref={refFeuille}
+              className="riviro-apercu-echelle"
+              style={{ width: taille.largeur, transform: `scale(${zoom})` }}
+            >
+              <ApercuFeuille
+                document={doc}
+                orientation={orientation}
+                typeDocument={p.typeDocument}
+                dateDuJour={aujourdhui()}
+                page={page}
+                nombrePages={nombrePages}
+                pageNative={pageNative}
+              />
+            </div>
+          </div>
+        </div>
+        {statut !== '' && (
+          <div
+            className="riviro-apercu-statut"
+            role="status"
+            aria-live="polite"
+            data-testid="apercu-statut"
+          >
+            {statut}
+          </div>
+        )}
+        <div className="riviro-apercu-barre-actions" data-testid="barre-doc-inferieure">
+          <button
+            type="button"
+            className="riviro-btn"
+            data-testid="apercu-imprimer"
+            onClick={() =>
+              void executer(
+                `Ouverture de la boîte d'impression A4 ${libelleOrientation}…`,
+                p.onImprimer,
+              )
+            }
+          >
+            <Icone nom="imprimer" /> Imprimer
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-primaire"
+            data-testid="apercu-telecharger-pdf"
+            onClick={() =>
+              void executer(`Enregistrement du PDF A4 ${libelleOrientation}…`, p.onTelechargerPdf)
+            }
+          >
+            <Icone nom="exporter" /> Enregistrer PDF
+          </button>
+          {(p.onPartager || p.genererPdfBase64) && (
+            <button
+              type="button"
+              className="riviro-btn"
+              data-testid="apercu-partager"
+              onClick={() => void partager()}
+            >
+              <Icone nom="partage" /> Partager
+            </button>
+          )}
+          {p.onOuvrirExterne && (
+            <button
+              type="button"
+              className="riviro-btn"
+              title="Ouvrir dans une application PDF externe (facultatif)"
+              data-testid="apercu-ouvrir-externe"
+              onClick={() => void p.onOuvrirExterne?.()}
+            >
+              Externe
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,229 @@
+// The proportional A4 sheet of the preview: one page of the document drawn in HTML at the
+// true page size, or the native image of that page when the mobile host rendered it.
+
+import type { CSSProperties } from 'react';
+import { sousTitreApercu, tranchePage } from './apercu';
+import {
+  FONCTION_DEFAUT,
+  FORMATS_PIED,
+  LIBELLES_ORIENTATION_LONGS,
+  VILLE_VIDE,
+  type AlignementCellule,
+  type DocumentA4,
+  type OrientationA4,
+  type TypeDocument,
+} from './modele';
+import { ESPACEMENTS, type DensiteTableau } from './reglages-tableau';
+import type { PagePdfRendue } from './sorties';
+
+export interface ProprietesFeuille {
+  document: DocumentA4;
+  orientation: OrientationA4;
+  typeDocument: TypeDocument;
+  /** Date shown when the document has none. */
+  dateDuJour: string;
+  page: number;
+  nombrePages: number;
+  pageNative?: PagePdfRendue;
+}
+
+function styleCellule(
+  alignement: AlignementCellule | undefined,
+  horizontal: string | undefined,
+  densite: DensiteTableau,
+): CSSProperties {
+  return {
+    textAlign: (alignement?.h ?? horizontal ?? 'left') as CSSProperties['textAlign'],
+    verticalAlign: alignement?.v ?? 'middle',
+    padding: ESPACEMENTS[alignement?.pad ?? densite].css,
+  };
+}
+
+function EnTete({
+  document: doc,
+  orientation,
+  date,
+}: {
+  document: DocumentA4;
+  orientation: OrientationA4;
+  date: string;
+}) {
+  const s = doc.structure;
+  const droite = [
+    s.mentionsDroite,
+    doc.reference ? `Réf. : ${doc.reference}` : '',
+    `Date : ${date}`,
+    `Format : ${FORMATS_PIED[orientation]}`,
+  ].filter((partie) => partie !== '');
+  return (
+    <div className="riviro-feuille-entete" data-testid="doc-a4-header-3col">
+      <div>
+        <div className="riviro-feuille-organisme">{s.nomOrganisme}</div>
+        {s.niveaux.map((ligne, i) => (
+          <div key={i} className="riviro-feuille-niveau">
+            {ligne}
+          </div>
+        ))}
+      </div>
+      <div className="riviro-feuille-logo">
+        {s.afficherLogo && s.logoDataUrl && <img src={s.logoDataUrl} alt="Logo entreprise" />}
+      </div>
+      <div className="riviro-feuille-mentions">{droite.join('\n')}</div>
+    </div>
+  );
+}
+
+function Tableau({
+  document: doc,
+  orientation,
+  typeDocument,
+  page,
+  derniere,
+}: {
+  document: DocumentA4;
+  orientation: OrientationA4;
+  typeDocument: TypeDocument;
+  page: number;
+  derniere: boolean;
+}) {
+  const densite = doc.densiteTableau ?? 'normal';
+  const { decalage, lignes } = tranchePage(doc.lignes, page, orientation);
+  const etiquette = (j: number) => typeDocument === 'fiche' && (j === 0 || j === 2);
+  const totaux = derniere && doc.ligneTotaux && doc.ligneTotaux.length > 0 ? doc.ligneTotaux : null;
+  return (
+    <table className="riviro-feuille-tableau">
+      <thead>
+        <tr>
+          {doc.entetes.map((entete, j) => (
+            <th
+              key={j}
+              style={styleCellule(doc.alignementsEntetes?.[j], doc.alignements?.[j], densite)}
+            >
+              {entete}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {lignes.map((ligne, i) => (
+          <tr key={decalage + i}>
+            {doc.entetes.map((_, j) => (
+              <td
+                key={j}
+                className={etiquette(j) ? 'riviro-feuille-etiquette' : undefined}
+                style={styleCellule(
+                  doc.alignementsCellules?.[decalage + i]?.[j],
+                  doc.alignements?.[j],
+                  densite,
+                )}
+              >
+                {ligne[j] ?? ''}
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+      {totaux && (
+        <tfoot>
+          <tr data-testid="apercu-ligne-totaux">
+            {doc.entetes.map((_, j) => (
+              <td
+                key={j}
+                style={styleCellule(
+                  undefined,
+                  doc.alignements?.[j] ?? (j === 0 ? 'left' : 'right'),
+                  densite,
+                )}
+              >
+                {totaux[j] ?? ''}
+              </td>
+            ))}
+          </tr>
+        </tfoot>
+      )}
+    </table>
+  );
+}
+
+function BlocSignature({ document: doc, date }: { document: DocumentA4; date: string }) {
+  const s = doc.structure;
+  const signature = s.apposerSignature && s.signatureDataUrl ? s.signatureDataUrl : null;
+  const cachet = s.apposerCachet && s.cachetDataUrl ? s.cachetDataUrl : null;
+  const nom = [s.signataireTitre, s.signataireNom].filter((p) => p.trim() !== '').join(' ');
+  return (
+    <div className="riviro-feuille-signature" data-testid="apercu-signature">
+      <div className="riviro-feuille-fait-a">
+        Fait à {s.villeSignature || VILLE_VIDE}, le {date}
+      </div>
+      <div className="riviro-feuille-fonction">{s.signataireFonction || FONCTION_DEFAUT}</div>
+      {signature || cachet ? (
+        <>
+          <div className="riviro-feuille-images">
+            {signature && (
+              <img className="riviro-feuille-img-signature" src={signature} alt="Signature" />
+            )}
+            {cachet && <img className="riviro-feuille-img-cachet" src={cachet} alt="Cachet" />}
+          </div>
+          <div className="riviro-feuille-importee">Signature importée</div>
+        </>
+      ) : (
+        <div className="riviro-feuille-place">Signature et cachet</div>
+      )}
+      {s.signataireNom.trim() !== '' && <div className="riviro-feuille-nom">{nom}</div>}
+    </div>
+  );
+}
+
+export function ApercuFeuille(p: ProprietesFeuille) {
+  const { document: doc, orientation } = p;
+  const indicateur = `Page ${p.page + 1} / ${p.nombrePages}`;
+  if (p.pageNative) {
+    return (
+      <div
+        className={`riviro-feuille riviro-feuille-native riviro-feuille-${orientation}`}
+        data-testid="apercu-feuille-a4"
+        data-orientation={orientation}
+        data-source="native-pdfrenderer"
+      >
+        <img
+          data-testid="apercu-page-pdf-native"
+          src={p.pageNative.dataUrl}
+          alt={`Page PDF ${p.page + 1} sur ${p.nombrePages} — ${doc.titre}`}
+        />
+      </div>
+    );
+  }
+  const date = doc.dateDocument || p.dateDuJour;
+  const derniere = p.page === p.nombrePages - 1;
+  return (
+    <div
+      className={`riviro-feuille riviro-feuille-${orientation}`}
+      data-testid="apercu-feuille-a4"
+      data-orientation={orientation}
+      data-source="a4-proportionnel"
+    >
+      <div className="riviro-feuille-bandeau" />
+      <EnTete document={doc} orientation={orientation} date={date} />
+      <div className="riviro-feuille-titre">{doc.titre}</div>
+      <div className="riviro-feuille-sous-titre">
+        {sousTitreApercu(LIBELLES_ORIENTATION_LONGS[orientation], orientation, doc.entetes.length)}
+      </div>
+      {doc.entetes.length > 0 && (
+        <Tableau
+          document={doc}
+          orientation={orientation}
+          typeDocument={p.typeDocument}
+          page={p.page}
+          derniere={derniere}
+        />
+      )}
+      {derniere && <BlocSignature document={doc} date={date} />}
+      <div className="riviro-feuille-pied">
+        <span>{doc.structure.nomOrganisme}</span>
+        <strong>
+          {FORMATS_PIED[orientation]} · {indicateur}
+        </strong>
+      </div>
+    </div>
+  );
+}
