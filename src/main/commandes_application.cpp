@@ -1,5 +1,7 @@
 #include "main/commandes_application.hpp"
 
+#include "fichiers/commandes_fichiers.hpp"
+
 #include <utility>
 
 namespace riviro {
@@ -24,6 +26,7 @@ void enregistrerCommandesApplication(TableCommandes& table, std::shared_ptr<Wifi
 void enregistrerCommandesApplication(TableCommandes& table, std::shared_ptr<WifiRuntime> wifi,
                                      Horloge horloge) {
   enregistrerEtatServeur(table, std::move(wifi), std::move(horloge));
+  enregistrerCommandesFichiers(table);
 }
 
 }  // namespace riviro

@@ -1,0 +1,122 @@
+#include "fichiers/commandes_fichiers.hpp"
+
+#include "fichiers/base64.hpp"
+#include "fichiers/ecriture.hpp"
+#include "fichiers/nom_fichier.hpp"
+#include "fichiers/utf8.hpp"
+#include "main/identite.hpp"
+#include "plateforme/dossiers.hpp"
+
+#include <array>
+#include <utility>
+
+namespace riviro::fichiers {
+
+namespace json = boost::json;
+
+namespace {
+
+bool nonReserve(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+bool commencePar(std::string_view url, std::string_view hote) {
+  constexpr std::string_view SCHEMA = "https://";
+  return url.size() > SCHEMA.size() + hote.size() && url.starts_with(SCHEMA) &&
+         url.substr(SCHEMA.size()).starts_with(hote) && url[SCHEMA.size() + hote.size()] == '/';
+}
+
+ResultatCommande enregistrerFichierLocal(const json::object& arguments,
+                                         plateforme::Ouvreur& ouvreur,
+                                         const plateforme::LectureEnvironnement& env) {
+  const std::string dossierApp =
+      nettoyerNom(arguments.at("dossierApp").as_string(), DOSSIER_APP_DEFAUT);
+  const std::string nomFichier =
+      nettoyerNom(arguments.at("nomFichier").as_string(), NOM_FICHIER_DEFAUT);
+  const auto contenu = decoderBase64(arguments.at("contenuBase64").as_string());
+  if (!contenu) {
+    return ResultatCommande::echec(std::string(ERREUR_BASE64));
+  }
+  const std::filesystem::path dossier = dossierBase(env) / dossierApp;
+  std::error_code erreur;
+  std::filesystem::create_directories(dossier, erreur);
+  if (erreur) {
+    return ResultatCommande::echec("Création dossier impossible : " + erreur.message());
+  }
+  const std::filesystem::path chemin = dossier / nomFichier;
+  erreur = ecrireEnRemplacant(chemin, *contenu);
+  if (erreur) {
+    return ResultatCommande::echec("Écriture fichier impossible : " + erreur.message());
+  }
+  if (arguments.at("ouvrirApres").as_bool()) {
+    (void)ouvreur.ouvrir(uriFichier(chemin));  // the file is saved whether it opens or not
+  }
+  return ResultatCommande::succes(json::string(utf8Valide(chemin.string())));
+}
+
+ResultatCommande ouvrirUrlExterne(const json::object& arguments, plateforme::Ouvreur& ouvreur) {
+  const std::string url(arguments.at("url").as_string());
+  if (!lienAutorise(url)) {
+    return ResultatCommande::echec(std::string(REFUS_LIEN));
+  }
+  if (auto erreur = ouvreur.ouvrir(url)) {
+    return ResultatCommande::echec("Ouverture externe impossible : " + *erreur);
+  }
+  return ResultatCommande::succes();
+}
+
+}  // namespace
+
+std::filesystem::path dossierBase(const plateforme::LectureEnvironnement& env) {
+  if (auto documents = plateforme::dossierDocuments(env)) {
+    return *documents;
+  }
+  if (auto donnees = plateforme::dossierDonneesUtilisateur(env)) {
+    return *donnees;
+  }
+  return plateforme::dossierTemporaire(env);
+}
+
+std::string uriFichier(const std::filesystem::path& chemin) {
+  constexpr std::array<char, 16> HEX{'0', '1', '2', '3', '4', '5', '6', '7',
+                                     '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+  std::string uri = "file://";
+  for (const char c : chemin.string()) {
+    const auto octet = static_cast<unsigned char>(c);
+    if (nonReserve(octet)) {
+      uri.push_back(c);
+    } else {
+      uri += {'%', HEX[octet >> 4], HEX[octet & 0x0F]};
+    }
+  }
+  return uri;
+}
+
+bool lienAutorise(std::string_view url) {
+  return commencePar(url, identite::HOTE_WHATSAPP) ||
+         commencePar(url, identite::SOUS_DOMAINE_EDITEUR);
+}
+
+void enregistrerCommandesFichiers(TableCommandes& table) {
+  enregistrerCommandesFichiers(table, plateforme::ouvreurSysteme(),
+                               plateforme::environnementProcessus());
+}
+
+void enregistrerCommandesFichiers(TableCommandes& table,
+                                  std::shared_ptr<plateforme::Ouvreur> ouvreur,
+                                  plateforme::LectureEnvironnement env) {
+  table.enregistrer("enregistrer_fichier_local",
+                    {{"dossierApp", TypeArgument::Texte},
+                     {"nomFichier", TypeArgument::Texte},
+                     {"contenuBase64", TypeArgument::Texte},
+                     {"ouvrirApres", TypeArgument::Booleen}},
+                    [ouvreur, env = std::move(env)](const json::object& arguments) {
+                      return enregistrerFichierLocal(arguments, *ouvreur, env);
+                    });
+  table.enregistrer(
+      "ouvrir_url_externe", {{"url", TypeArgument::Texte}},
+      [ouvreur](const json::object& arguments) { return ouvrirUrlExterne(arguments, *ouvreur); });
+}
+
+}  // namespace riviro::fichiers

@@ -1,0 +1,16 @@
+// Writing a whole file so that readers see either the old content or the new one, never a part.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace riviro::fichiers {
+
+/// Writes `octets` to a new temporary file in the folder of `cible`, flushes it to the disk,
+/// then renames it over `cible` (replacing any file there). On failure the temporary file is
+/// removed, `cible` is left as it was, and the system's error is returned.
+[[nodiscard]] std::error_code ecrireEnRemplacant(const std::filesystem::path& cible,
+                                                 std::string_view octets);
+
+}  // namespace riviro::fichiers
