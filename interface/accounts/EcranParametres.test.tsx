@@ -1,0 +1,131 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { configurerMagasin } from '../records/store-base';
+import { lireStructureStockee } from '../records/store-parametres';
+import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
+import { EcranParametres } from './EcranParametres';
+import { structureParDefaut, type Structure } from './structure';
+
+beforeEach(() => {
+  nouveauMagasin();
+  localStorage.clear();
+});
+afterEach(() => {
+  cleanup();
+  configurerMagasin();
+  vi.restoreAllMocks();
+});
+
+let courante: Structure;
+function Hote({ initiale }: { initiale: Structure }) {
+  const [s, setS] = useState(initiale);
+  courante = s;
+  return <EcranParametres structure={s} utilisateur="Patron" surStructure={setS} />;
+}
+
+function afficher(valeurs: Partial<Structure> = {}) {
+  render(<Hote initiale={{ ...structureParDefaut(), ...valeurs }} />);
+}
+
+const champ = (id: string) => screen.getByTestId(id) as HTMLInputElement;
+const message = () =>
+  screen.findByTestId('message-parametres').then((m) => m.firstChild?.textContent);
+const PNG = new File([new Uint8Array([137, 80, 78, 71])], 's.png', { type: 'image/png' });
+
+async function importer(cle: string, fichier: File) {
+  await act(async () => {
+    fireEvent.change(champ(`importer-${cle}`), { target: { files: [fichier] } });
+  });
+}
+
+describe('EcranParametres', () => {
+  it('applies the country values over a custom header text; typing is current, saving stores', async () => {
+    afficher({ mentionsDroite: 'Texte perso' });
+    fireEvent.change(champ('parametres-pays'), { target: { value: 'SN' } });
+    expect(champ('parametres-mentions').value).toBe('Sénégal\nDevise : FCFA (XOF)');
+    fireEvent.change(champ('parametres-entreprise'), { target: { value: '' } });
+    expect(courante).toMatchObject({ paysCode: 'SN', devise: 'FCFA', nomOrganisme: '' });
+    expect((await lireStructureStockee()).paysCode).toBe('CG');
+    fireEvent.click(screen.getByText("Enregistrer l'identité"));
+    expect(await message()).toBe('Identité et préférences documentaires enregistrées.');
+    expect(await lireStructureStockee()).toEqual(courante);
+    expect((await journalBrut()).map((e) => [e.utilisateur, e.action, e.details])).toEqual([
+      ['Patron', 'MAJ_PARAMETRES', ''],
+    ]);
+    fireEvent.click(screen.getByText('Fermer'));
+    expect(screen.queryByTestId('message-parametres')).toBeNull();
+  });
+
+  it('unticking the logo after typing a new name stores the new name too', async () => {
+    afficher({ afficherLogo: true });
+    fireEvent.change(champ('parametres-entreprise'), { target: { value: 'Garde Plus' } });
+    fireEvent.click(champ('case-logo'));
+    await waitFor(async () =>
+      expect(await lireStructureStockee()).toMatchObject({
+        nomOrganisme: 'Garde Plus',
+        afficherLogo: false,
+      }),
+    );
+  });
+
+  it('importing a signature ticks it; back to handwriting unticks signature and stamp, keeps images', async () => {
+    afficher({ logoDataUrl: 'data:image/png;base64,AA', afficherLogo: true });
+    await importer('signature', PNG);
+    expect(await message()).toBe('Visuel importé et activé pour vos documents A4.');
+    await waitFor(() => expect(champ('case-signature').checked).toBe(true));
+    expect(screen.getByAltText('Aperçu signature').getAttribute('src')).toMatch(
+      /^data:image\/png;base64,/,
+    );
+    expect(champ('importer-signature').value).toBe('');
+    await importer('cachet', PNG);
+    await waitFor(() => expect(champ('case-cachet').checked).toBe(true));
+    fireEvent.click(screen.getByText('Retour au manuscrit'));
+    await waitFor(async () =>
+      expect(await lireStructureStockee()).toMatchObject({
+        apposerSignature: false,
+        apposerCachet: false,
+        afficherLogo: true,
+        logoDataUrl: 'data:image/png;base64,AA',
+        signatureDataUrl: expect.stringMatching(/^data:image\/png/),
+        cachetDataUrl: expect.stringMatching(/^data:image\/png/),
+      }),
+    );
+    expect(await message()).toBe(
+      'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.',
+    );
+  });
+
+  it('an unreadable image changes nothing', async () => {
+    vi.spyOn(FileReader.prototype, 'readAsDataURL').mockImplementation(function (this: FileReader) {
+      this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>);
+    });
+    afficher();
+    await importer('logo', PNG);
+    expect(await message()).toBe('Impossible de charger ce fichier image.');
+    expect(courante.logoDataUrl).toBeUndefined();
+    expect(await journalBrut()).toEqual([]);
+  });
+
+  it('generates and clears the example records with their messages', async () => {
+    afficher();
+    fireEvent.click(screen.getByText('Générer des exemples'));
+    expect(await screen.findByText(/^\d+ exemples créés\.$/)).toBeTruthy();
+    fireEvent.click(screen.getByText('Effacer les exemples'));
+    expect(
+      await screen.findByText(/^\d+ exemples supprimés \(vos fiches réelles sont préservées\)\.$/),
+    ).toBeTruthy();
+    expect(screen.getByText('Exporter sauvegarde AES-256-GCM')).toHaveProperty('disabled', true);
+  });
+
+  it('applies the density sliders at once and resets them', () => {
+    afficher();
+    fireEvent.change(champ('affichage-hauteur'), { target: { value: '52' } });
+    expect(screen.getByText('Hauteur (52 px)')).toBeTruthy();
+    expect(document.documentElement.style.getPropertyValue('--riviro-field-height')).toBe('52px');
+    fireEvent.click(screen.getByText('Rétablir les valeurs par défaut'));
+    expect(screen.getByText('Hauteur (44 px)')).toBeTruthy();
+    expect(screen.getByText('Écart libellé (8 px)')).toBeTruthy();
+  });
+});

@@ -1,0 +1,116 @@
+// Settings screen ("parametres"): identity, document visuals, default orientations and display,
+// with one message line for the outcome of the last action.
+
+import { useLayoutEffect, useRef, useState } from 'react';
+import { enregistrerStructure } from '../records/store-parametres';
+import { MESSAGE_ENREGISTRE } from './parametres';
+import { CarteAffichage } from './parametres-affichage';
+import { CarteIdentite } from './parametres-identite';
+import { CarteVisuels, type ActionsVisuels } from './parametres-visuels';
+import type { Structure } from './structure';
+import './EcranParametres.css';
+
+export interface ProprietesEcranParametres {
+  structure: Structure;
+  utilisateur: string;
+  surStructure(structure: Structure): void;
+  surMessage?(message: string): void;
+  /** The signed-in account, for the display preferences kept per account. */
+  compteId?: string | null;
+  /** Called after the example records changed. */
+  surRecompter?(): void;
+}
+
+const RUBRIQUES = [
+  { id: 'parametres-identite', libelle: 'Identité' },
+  { id: 'parametres-visuels', libelle: 'Visuels A4' },
+  { id: 'parametres-orientation', libelle: 'Orientation' },
+  { id: 'parametres-affichage', libelle: 'Affichage' },
+] as const;
+
+function Rubriques() {
+  const aller = (id: string) =>
+    document.getElementById(id)?.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  return (
+    <nav className="riviro-parametres-rubriques" aria-label="Rubriques des paramètres">
+      {RUBRIQUES.map((r) => (
+        <button key={r.id} type="button" onClick={() => aller(r.id)}>
+          {r.libelle}
+        </button>
+      ))}
+    </nav>
+  );
+}
+
+function CarteOrientationsAVenir({ id }: { id: string }) {
+  return (
+    <section id={id} className="riviro-carte riviro-parametres-carte riviro-parametres-a-venir">
+      <h2>Orientation par défaut des impressions et exports PDF</h2>
+      <p>Réglage bientôt disponible.</p>
+    </section>
+  );
+}
+
+export function EcranParametres(props: ProprietesEcranParametres) {
+  const { structure, surStructure } = props;
+  const [message, setMessage] = useState('');
+  // The latest settings, typed edits included, for actions that finish after an await.
+  const courante = useRef(structure);
+  useLayoutEffect(() => {
+    courante.current = structure;
+  }, [structure]);
+
+  const signaler = (texte: string) => {
+    setMessage(texte);
+    props.surMessage?.(texte);
+  };
+
+  const changer = (suivante: Structure) => {
+    courante.current = suivante;
+    surStructure(suivante);
+  };
+
+  async function enregistrer(s: Structure, texte: string = MESSAGE_ENREGISTRE) {
+    changer(s);
+    try {
+      await enregistrerStructure(s, props.utilisateur);
+      signaler(texte);
+    } catch (e) {
+      signaler(`Enregistrement impossible : ${e instanceof Error ? e.message : String(e)}`);
+    }
+  }
+
+  const actionsVisuels: ActionsVisuels = {
+    enregistrer: (modifier, texte) => void enregistrer(modifier(courante.current), texte),
+    signaler,
+  };
+
+  return (
+    <section className="riviro-ecran riviro-parametres" data-testid="ecran-parametres">
+      <Rubriques />
+      {message !== '' && (
+        <div className="riviro-alert-info" role="status" data-testid="message-parametres">
+          <span>{message}</span>
+          <button type="button" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
+      <CarteIdentite
+        id="parametres-identite"
+        structure={structure}
+        surChange={changer}
+        surEnregistrer={() => void enregistrer(courante.current)}
+      />
+      <CarteVisuels id="parametres-visuels" structure={structure} actions={actionsVisuels} />
+      <CarteOrientationsAVenir id="parametres-orientation" />
+      <CarteAffichage
+        id="parametres-affichage"
+        utilisateur={props.utilisateur}
+        compteId={props.compteId}
+        signaler={signaler}
+        surRecompter={props.surRecompter}
+      />
+    </section>
+  );
+}

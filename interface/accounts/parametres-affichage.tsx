@@ -1,0 +1,154 @@
+// "Affichage" card: form density sliders with their live sample, the backup buttons (not yet
+// available) and the example records.
+
+import { useState } from 'react';
+import { chargerExemples, effacerExemples } from '../records/store';
+import {
+  ECART_LIBELLE_MAX,
+  ECART_LIBELLE_MIN,
+  HAUTEUR_CHAMP_MAX,
+  HAUTEUR_CHAMP_MIN,
+  appliquerPreferencesAffichage,
+  defautsAffichage,
+  preferencesEnVigueur,
+  type ValeursAffichage,
+} from '../shell/affichage';
+import { estCompact } from '../shell/appareil';
+import { messageExemplesCrees, messageExemplesSupprimes } from './parametres';
+
+export interface ProprietesCarteAffichage {
+  id: string;
+  utilisateur: string;
+  compteId?: string | null;
+  signaler(message: string): void;
+  /** Called after the example records changed, so that the counts are redone. */
+  surRecompter?(): void;
+}
+
+function Curseur(props: {
+  libelle: string;
+  testid: string;
+  min: number;
+  max: number;
+  valeur: number;
+  surChange(v: number): void;
+}) {
+  return (
+    <label className="riviro-parametres-curseur">
+      <span>{props.libelle}</span>
+      <input
+        type="range"
+        data-testid={props.testid}
+        min={props.min}
+        max={props.max}
+        step={1}
+        value={props.valeur}
+        onChange={(e) => props.surChange(Number(e.target.value))}
+      />
+    </label>
+  );
+}
+
+function Densite({ compteId }: { compteId?: string | null }) {
+  const compact = estCompact();
+  const [valeurs, setValeurs] = useState<ValeursAffichage>(preferencesEnVigueur);
+  const appliquer = (v: ValeursAffichage) =>
+    setValeurs(appliquerPreferencesAffichage(v, compteId ?? null, undefined, compact));
+  const unite = compact ? 'dp' : 'px';
+  return (
+    <div className="riviro-parametres-densite">
+      <Curseur
+        libelle={`Hauteur (${valeurs.hauteur} ${unite})`}
+        testid="affichage-hauteur"
+        min={HAUTEUR_CHAMP_MIN}
+        max={HAUTEUR_CHAMP_MAX}
+        valeur={valeurs.hauteur}
+        surChange={(hauteur) => appliquer({ ...valeurs, hauteur })}
+      />
+      <Curseur
+        libelle={`Écart libellé (${valeurs.ecart} ${unite})`}
+        testid="affichage-ecart"
+        min={ECART_LIBELLE_MIN}
+        max={ECART_LIBELLE_MAX}
+        valeur={valeurs.ecart}
+        surChange={(ecart) => appliquer({ ...valeurs, ecart })}
+      />
+      <p className="riviro-parametres-apercu-titre">Aperçu immédiat (mémorisé pour votre compte)</p>
+      <label className="riviro-parametres-champ">
+        <span>Exemple de libellé</span>
+        <input
+          type="text"
+          readOnly
+          data-testid="affichage-exemple"
+          value={
+            compact
+              ? 'Saisie 40 dp / 2 dp — compacte et confortable'
+              : 'Saisie confortable 16 px — hauteur et espacement appliqués'
+          }
+        />
+      </label>
+      <button
+        type="button"
+        className="riviro-btn riviro-btn-secondaire"
+        data-testid="affichage-defaut"
+        onClick={() => appliquer(defautsAffichage(compact))}
+      >
+        {compact ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
+      </button>
+    </div>
+  );
+}
+
+export function CarteAffichage(props: ProprietesCarteAffichage) {
+  const [enCours, setEnCours] = useState(false);
+
+  async function exemples(action: 'charger' | 'effacer') {
+    if (enCours) return;
+    setEnCours(true);
+    try {
+      const n =
+        action === 'charger'
+          ? await chargerExemples(props.utilisateur)
+          : await effacerExemples(props.utilisateur);
+      props.surRecompter?.();
+      props.signaler(action === 'charger' ? messageExemplesCrees(n) : messageExemplesSupprimes(n));
+    } catch (e) {
+      props.signaler(`Opération impossible : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setEnCours(false);
+    }
+  }
+
+  return (
+    <section id={props.id} className="riviro-carte riviro-parametres-carte">
+      <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
+      <Densite compteId={props.compteId} />
+      <div className="riviro-parametres-actions">
+        <button type="button" className="riviro-btn riviro-btn-secondaire" disabled>
+          Exporter sauvegarde AES-256-GCM
+        </button>
+        <button type="button" className="riviro-btn riviro-btn-secondaire" disabled>
+          Restaurer sauvegarde
+        </button>
+        <button
+          type="button"
+          className="riviro-btn riviro-btn-secondaire"
+          data-testid="generer-exemples"
+          disabled={enCours}
+          onClick={() => void exemples('charger')}
+        >
+          Générer des exemples
+        </button>
+        <button
+          type="button"
+          className="riviro-btn riviro-btn-danger"
+          data-testid="effacer-exemples"
+          disabled={enCours}
+          onClick={() => void exemples('effacer')}
+        >
+          Effacer les exemples
+        </button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,81 @@
+// Organisation settings screen: its messages, the three document images and the changes the
+// visuals card makes to the `Structure`.
+
+import type { Structure } from './structure';
+
+export const MESSAGE_ENREGISTRE = 'Identité et préférences documentaires enregistrées.';
+export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
+export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
+export const MESSAGE_RETOUR_MANUSCRIT =
+  'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
+export const TYPES_IMAGE_ACCEPTES = 'image/png,image/jpeg,image/webp';
+
+export const messageExemplesCrees = (n: number) => `${n} exemples créés.`;
+export const messageExemplesSupprimes = (n: number) =>
+  `${n} exemples supprimés (vos fiches réelles sont préservées).`;
+
+export type ChampImage = 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl';
+export type DrapeauImage = 'afficherLogo' | 'apposerSignature' | 'apposerCachet';
+
+export interface ImageDocument {
+  cle: 'logo' | 'signature' | 'cachet';
+  champ: ChampImage;
+  drapeau: DrapeauImage;
+  bouton: string;
+  caseACocher: string;
+  alternative: string;
+  largeurMaxPx: number;
+}
+
+export const IMAGES_DOCUMENT: readonly ImageDocument[] = Object.freeze([
+  {
+    cle: 'logo',
+    champ: 'logoDataUrl',
+    drapeau: 'afficherLogo',
+    bouton: 'Importer mon logo',
+    caseACocher: 'Afficher mon logo sur les PDF',
+    alternative: 'Aperçu logo',
+    largeurMaxPx: 80,
+  },
+  {
+    cle: 'signature',
+    champ: 'signatureDataUrl',
+    drapeau: 'apposerSignature',
+    bouton: 'Importer ma signature',
+    caseACocher: 'Apposer ma signature',
+    alternative: 'Aperçu signature',
+    largeurMaxPx: 80,
+  },
+  {
+    cle: 'cachet',
+    champ: 'cachetDataUrl',
+    drapeau: 'apposerCachet',
+    bouton: 'Importer mon cachet',
+    caseACocher: 'Apposer mon cachet',
+    alternative: 'Aperçu cachet',
+    largeurMaxPx: 44,
+  },
+]);
+
+/** The image stored and switched on. */
+export function avecImage(structure: Structure, image: ImageDocument, dataUrl: string): Structure {
+  return { ...structure, [image.champ]: dataUrl, [image.drapeau]: true };
+}
+
+/** Signature and stamp switched off; every image is kept. */
+export function retourAuManuscrit(structure: Structure): Structure {
+  return { ...structure, apposerSignature: false, apposerCachet: false };
+}
+
+/** The whole file as a data address; rejects when it cannot be read. */
+export function lireFichierImage(fichier: Blob): Promise<string> {
+  return new Promise((resoudre, rejeter) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () =>
+      typeof lecteur.result === 'string'
+        ? resoudre(lecteur.result)
+        : rejeter(new Error(MESSAGE_IMAGE_ILLISIBLE));
+    lecteur.onerror = () => rejeter(lecteur.error ?? new Error(MESSAGE_IMAGE_ILLISIBLE));
+    lecteur.readAsDataURL(fichier);
+  });
+}
