@@ -292,25 +292,87 @@ std::string lireCorps(Flux &flux, const Requete &requete, std::string_view dejaR
 
 } // namespace
 
-bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire) {
+bool Flux::ecrireParties(std::span<const std::string_view> parties) {
+  for (const std::string_view partie : parties) {
+    if (!partie.empty() && !ecrire(partie))
+      return false;
+  }
+  return true;
+}
+
+std::size_t Reponse::tailleCorps() const {
+  return corps.size() + (partage ? partage->size() : 0) + suite.size();
+}
+
+std::string Reponse::corpsComplet() const {
+  std::string tout;
+  tout.reserve(tailleCorps());
+  tout += corps;
+  if (partage)
+    tout += *partage;
+  tout += suite;
+  return tout;
+}
+
+std::string enOctets(const Reponse& reponse) {
+  return construireReponse(reponse.code, reponse.type, reponse.corpsComplet());
+}
+
+bool ecrireReponse(Flux& flux, const Reponse& reponse) {
+  std::string tete;
+  tete.reserve(160 + reponse.type.size() + reponse.corps.size());
+  tete += "HTTP/1.1 " + std::to_string(reponse.code) + " ";
+  tete += raison(reponse.code);
+  tete += "\r\nContent-Type: ";
+  tete += reponse.type;
+  tete += "\r\nContent-Length: " + std::to_string(reponse.tailleCorps());
+  tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  tete += reponse.corps;
+  const std::string_view parties[] = {
+      tete, reponse.partage ? std::string_view(*reponse.partage) : std::string_view(),
+      reponse.suite};
+  return flux.ecrireParties(parties);
+}
+
+std::optional<Requete> lireRequete(Flux& flux) {
   std::string recu;
   std::array<char, TAILLE_LECTURE> tampon{};
   ResultatAnalyse analyse;
   while (analyse.etat == EtatAnalyse::Incomplet) {
     const std::ptrdiff_t lu = flux.lire(tampon);
     if (lu <= 0)
-      return false;
+      return std::nullopt;
     recu.append(tampon.data(), static_cast<std::size_t>(lu));
     analyse = analyserEnTetes(recu);
   }
   if (analyse.etat == EtatAnalyse::Invalide)
-    return false;
-
-  Requete &requete = analyse.requete;
+    return std::nullopt;
+  Requete& requete = analyse.requete;
   requete.corps = lireCorps(flux, requete, std::string_view(recu).substr(requete.tailleEnTetes));
+  return std::move(requete);
+}
+
+bool servirRequete(Flux& flux, const GestionnaireReponse& gestionnaire) {
+  const std::optional<Requete> requete = lireRequete(flux);
+  if (!requete)
+    return false;
+  Reponse reponse;
+  try {
+    reponse = gestionnaire(*requete);
+  } catch (...) {
+    reponse = Reponse{500, "text/plain", std::string(raison(500)), nullptr, ""};
+  }
+  ecrireReponse(flux, reponse);
+  return true;
+}
+
+bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire) {
+  const std::optional<Requete> requete = lireRequete(flux);
+  if (!requete)
+    return false;
   std::string reponse;
   try {
-    reponse = gestionnaire(requete);
+    reponse = gestionnaire(*requete);
   } catch (...) {
     reponse = construireReponse(500, "text/plain", raison(500));
   }

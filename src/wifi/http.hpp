@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,7 +94,41 @@ public:
   virtual std::ptrdiff_t lire(std::span<char> tampon) = 0;
   /// Writes all the bytes; false when that failed.
   virtual bool ecrire(std::string_view octets) = 0;
+  /// Writes the parts one after the other, as one stream of bytes; false when that failed.
+  virtual bool ecrireParties(std::span<const std::string_view> parties);
 };
+
+/// A response whose body is `corps`, then the bytes of `partage` (a cached block shared between
+/// responses, never copied; may be null), then `suite`.
+struct Reponse {
+  int code = 200;
+  std::string type;
+  std::string corps;
+  std::shared_ptr<const std::string> partage;
+  std::string suite;
+
+  [[nodiscard]] std::size_t tailleCorps() const;
+  /// The whole body in one text (tests, and small responses).
+  [[nodiscard]] std::string corpsComplet() const;
+};
+
+/// The complete bytes of a response, as construireReponse builds them.
+[[nodiscard]] std::string enOctets(const Reponse& reponse);
+
+/// Writes the response's status line, headers and body parts; false when writing failed.
+bool ecrireReponse(Flux& flux, const Reponse& reponse);
+
+/// Reads one request (header block in chunks of TAILLE_LECTURE, then the body). Empty when the
+/// header block is malformed, oversized or interrupted: the connection is then closed without
+/// a response. A short body is kept as received.
+[[nodiscard]] std::optional<Requete> lireRequete(Flux& flux);
+
+/// Answers one complete request with a structured response.
+using GestionnaireReponse = std::function<Reponse(const Requete&)>;
+
+/// lireRequete, then the handler's response written back; an exception in the handler answers
+/// 500. Returns true when the handler ran.
+bool servirRequete(Flux& flux, const GestionnaireReponse& gestionnaire);
 
 /// Answers one complete request with the response bytes to send.
 using GestionnaireRequete = std::function<std::string(const Requete &)>;

@@ -1,0 +1,13 @@
+// Bytes from the operating system's random source.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace riviro::plateforme {
+
+/// Fills `octets` from getrandom(2), retrying on interruption. Aborts the process when the
+/// system cannot provide random bytes: nothing secret may be built from a weaker source.
+void remplirAleatoire(std::span<std::uint8_t> octets);
+
+} // namespace riviro::plateforme

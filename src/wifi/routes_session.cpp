@@ -1,0 +1,195 @@
+// Login, the session check, the snapshot route and logout.
+#include "wifi/etat_fichier.hpp"
+#include "wifi/routes_internes.hpp"
+#include "wifi/securite.hpp"
+#include "wifi/valeurs.hpp"
+
+namespace riviro::wifi {
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr std::size_t LONGUEUR_LIBELLE_MAX = 80;
+
+/// Refuses an identifier during its blocking period: the French wait message, else empty.
+std::optional<std::string> blocage(const WifiState& etat, std::string_view identifiant,
+                                   std::int64_t maintenant_ms) {
+  const auto echecs = etat.echecs_connexion.find(identifiant);
+  if (echecs == etat.echecs_connexion.end() || echecs->second.bloque_jusqua_ms <= maintenant_ms)
+    return std::nullopt;
+  const std::int64_t secondes = (echecs->second.bloque_jusqua_ms - maintenant_ms + 999) / 1000;
+  return "Trop de tentatives de connexion échouées pour cet identifiant. Veuillez patienter " +
+         std::to_string(secondes) + " secondes avant de réessayer.";
+}
+
+void noterEchec(WifiState& etat, const std::string& identifiant, std::int64_t maintenant_ms) {
+  EchecsConnexion& echecs = etat.echecs_connexion[identifiant];
+  echecs.echecs += 1;
+  if (echecs.echecs < ECHECS_AVANT_BLOCAGE)
+    return;
+  std::int64_t delai = BLOCAGE_INITIAL_MS;
+  for (int k = ECHECS_AVANT_BLOCAGE; k < echecs.echecs && delai < BLOCAGE_MAX_MS; ++k)
+    delai *= 2;
+  echecs.bloque_jusqua_ms = maintenant_ms + std::min(delai, BLOCAGE_MAX_MS);
+}
+
+ResultatRoute refusIdentifiants(WifiState& etat, const std::string& identifiant,
+                                std::int64_t maintenant_ms, std::string_view message) {
+  noterEchec(etat, identifiant, maintenant_ms);
+  return {reponseErreur(401, message)};
+}
+
+json::object nouvelleSession(const json::object& compte, std::string jeton, std::string libelle,
+                             std::int64_t maintenant_ms) {
+  const std::string_view role = texte(compte, "role");
+  std::string empreinte = sha256Hexa(jeton);
+  return json::object{{"token", std::move(jeton)},
+                      {"compte_id", texte(compte, "id")},
+                      {"identifiant", texte(compte, "identifiant")},
+                      {"nom_complet", texte(compte, "nom_complet")},
+                      {"role", role.empty() ? "operateur" : role},
+                      {"device_label", std::move(libelle)},
+                      {"cree_le_ms", maintenant_ms},
+                      {"derniere_activite_ms", maintenant_ms},
+                      {"expire_le_ms", maintenant_ms + DUREE_SESSION_MS},
+                      {"revoquee", false},
+                      {"token_sha256", std::move(empreinte)}};
+}
+
+} // namespace
+
+ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int64_t maintenant_ms,
+                         const ContexteRoutes& contexte) {
+  const json::object corps = corpsObjet(requete);
+  const std::string identifiant = minuscules(rogner(texte(corps, "identifiant")));
+  const std::string_view pin = texte(corps, "pin_hash_hex");
+  const std::string_view motDePasse = texte(corps, "mot_de_passe_hash_hex");
+  const std::string_view codeInvite = rogner(texte(corps, "code_invite"));
+  const std::string_view nouveauSel = texte(corps, "nouveau_sel_hex");
+  const std::string_view nouveauPin = texte(corps, "nouveau_pin_hash_hex");
+  const std::string_view nouveauMdp = texte(corps, "nouveau_mdp_hash_hex");
+  const json::value* libelleBrut = corps.if_contains("device_label");
+  std::string libelle = libelleBrut != nullptr && libelleBrut->is_string()
+                            ? premiersCaracteres(libelleBrut->get_string(), LONGUEUR_LIBELLE_MAX)
+                            : std::string("Appareil collaborateur");
+
+  json::object* compte = compteParIdentifiant(etat, identifiant);
+  if (compte == nullptr)
+    return {reponseErreur(401, "Identifiant introuvable sur l'appareil maître.")};
+  if (!estVrai(*compte, "actif"))
+    return {reponseErreur(403, "Ce compte collaborateur a été révoqué par le Propriétaire.")};
+  if (auto attente = blocage(etat, identifiant, maintenant_ms))
+    return {reponseErreur(401, *attente)};
+  if (pin.empty() || !egaliteConstante(pin, texte(*compte, "pin_hash_hex")))
+    return refusIdentifiants(etat, identifiant, maintenant_ms, "Code PIN incorrect.");
+  const std::string_view attendu = texte(*compte, "mot_de_passe_hash_hex");
+  if (!attendu.empty() && !egaliteConstante(motDePasse, attendu))
+    return refusIdentifiants(etat, identifiant, maintenant_ms, "Mot de passe incorrect.");
+  const bool premierAcces = estVrai(*compte, "premier_acces");
+  if (premierAcces && (nouveauSel.empty() || nouveauPin.empty() || nouveauMdp.empty()))
+    return {reponseErreur(400, "Premier accès : vous devez définir votre nouveau mot de passe "
+                               "personnel (6+ caractères) et votre nouveau PIN à 6 chiffres.")};
+
+  // Every check passed: from here on the login succeeds.
+  etat.echecs_connexion.erase(identifiant);
+  if (premierAcces) {
+    (*compte)["sel_hex"] = nouveauSel;
+    (*compte)["pin_hash_hex"] = nouveauPin;
+    (*compte)["mot_de_passe_hash_hex"] = nouveauMdp;
+    (*compte)["premier_acces"] = false;
+    etat.comptes_maj = true;
+  }
+  if (!codeInvite.empty()) {
+    for (json::value& invitation : etat.invitations) {
+      if (invitation.is_object() && texte(invitation.get_object(), "code") == codeInvite) {
+        invitation.get_object()["statut"] = "consommee";
+        etat.invitations_maj = true;
+      }
+    }
+  }
+  json::object session =
+      nouvelleSession(*compte, contexte.nouveauJeton(), std::move(libelle), maintenant_ms);
+  const std::string jeton(session.at("token").get_string());
+  etat.sessions.emplace_back(std::move(session));
+  return {reponseJson(200, {{"ok", true},
+                            {"token", jeton},
+                            {"compte", vuePublique(*compte)},
+                            {"structure", etat.structure},
+                            {"revision", etat.revision}}),
+          true};
+}
+
+SessionVerifiee verifierSession(WifiState& etat, const http::Requete& requete,
+                                std::int64_t maintenant_ms) {
+  SessionVerifiee resultat;
+  if (requete.jeton.empty()) {
+    resultat.refus = reponseErreur(401, "Jeton de session manquant.");
+    return resultat;
+  }
+  const std::string empreinte = sha256Hexa(requete.jeton);
+  json::object* session = nullptr;
+  for (json::value& valeur : etat.sessions) {
+    if (valeur.is_object() && egaliteConstante(empreinteSession(valeur.get_object()), empreinte)) {
+      session = &valeur.get_object();
+      break;
+    }
+  }
+  const auto refuser = [&](std::string_view message, bool marquer) {
+    if (marquer)
+      (*session)["revoquee"] = true;
+    resultat.refus = reponseErreur(401, message);
+    return resultat;
+  };
+  if (session == nullptr)
+    return refuser("Session inconnue ou expirée.", false);
+  if (estVrai(*session, "revoquee"))
+    return refuser("Session révoquée par le Propriétaire.", false);
+  if (entier(*session, "expire_le_ms").value_or(0) < maintenant_ms)
+    return refuser("Session expirée (durée maximale de 24 heures atteinte).", true);
+  const auto derniere = entier(*session, "derniere_activite_ms");
+  std::int64_t inactivite = maintenant_ms;
+  if (derniere && __builtin_sub_overflow(maintenant_ms, *derniere, &inactivite))
+    inactivite = *derniere < 0 ? INT64_MAX : 0;
+  if (inactivite > INACTIVITE_MAX_MS)
+    return refuser("Session expirée après 5 minutes d'inactivité.", true);
+  json::object* compte = compteParId(etat, texte(*session, "compte_id"));
+  if (compte == nullptr)
+    return refuser("Compte collaborateur introuvable.", false);
+  if (!estVrai(*compte, "actif"))
+    return refuser("Ce compte a été révoqué par le Propriétaire.", true);
+  (*session)["derniere_activite_ms"] = maintenant_ms;
+  resultat.session = session;
+  resultat.compte = compte;
+  return resultat;
+}
+
+ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
+                            std::int64_t maintenant_ms) {
+  SessionVerifiee verifiee = verifierSession(etat, requete, maintenant_ms);
+  if (verifiee.refus)
+    return {std::move(*verifiee.refus)};
+  if (!etat.tables_json || etat.tables_json_revision != etat.revision) {
+    etat.tables_json = std::make_shared<const std::string>(json::serialize(etat.tables));
+    etat.tables_json_revision = etat.revision;
+  }
+  http::Reponse reponse{200, std::string(TYPE_JSON), {}, etat.tables_json, {}};
+  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) +
+                  R"(,"structure":)" + json::serialize(etat.structure) + R"(,"compte":)" +
+                  json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":)";
+  reponse.suite = R"(,"tombstones":)" + json::serialize(etat.tombstones) + "}";
+  return {std::move(reponse)};
+}
+
+ResultatRoute routeLogout(WifiState& etat, const http::Requete& requete) {
+  if (!requete.jeton.empty()) {
+    const std::string empreinte = sha256Hexa(requete.jeton);
+    for (json::value& session : etat.sessions) {
+      if (session.is_object() && egaliteConstante(empreinteSession(session.get_object()), empreinte))
+        session.get_object()["revoquee"] = true;
+    }
+  }
+  return {reponseJson(200, {{"ok", true}}), true};
+}
+
+} // namespace riviro::wifi

@@ -1,0 +1,44 @@
+// The owner's published data (`Snapshot`): parsed without the lock, applied under it.
+#pragma once
+
+#include "wifi/wifi_runtime.hpp"
+
+#include <boost/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace riviro::wifi {
+
+/// The members of a snapshot that have the expected type; the others are absent.
+struct Snapshot {
+  std::optional<std::string> app_nom;
+  std::optional<std::string> app_version;
+  std::optional<std::string> identifiant_paquet;
+  std::optional<boost::json::object> structure;
+  std::optional<boost::json::array> comptes;
+  std::optional<boost::json::array> invitations;
+  std::optional<boost::json::object> tables;
+  std::optional<boost::json::array> tombstones;
+};
+
+/// Parses a snapshot text: the snapshot, or the parser's error text when the text is not one
+/// JSON object.
+[[nodiscard]] std::variant<Snapshot, std::string> analyserSnapshot(std::string_view texte);
+
+/// Applies a parsed snapshot (its members are moved into the state): names, structure, the
+/// accounts unless `comptes_maj` (then sessions of missing or inactive accounts are revoked),
+/// the invitations unless `invitations_maj`, the tables with the pending mutations replayed on
+/// them, the tombstones; `revision` + 1.
+void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot);
+
+/// Replays pending mutations on a `tables` object: an upsert replaces the element with the same
+/// `id` or goes at the end, a delete removes every element with that `id`.
+void rejouerMutations(boost::json::object& tables, const boost::json::array& mutations);
+
+/// The `id` member of a record when it is a text, else empty.
+[[nodiscard]] std::string_view idDe(const boost::json::value& enregistrement);
+
+} // namespace riviro::wifi
