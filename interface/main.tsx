@@ -1,13 +1,13 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { Chargement } from './shell/Chargement';
+import { App } from './shell/App';
 import { chargerMoteurPdf } from './documents/moteurPdf';
 
 const racine = document.getElementById('root');
 if (racine) {
   createRoot(racine).render(
     <StrictMode>
-      <Chargement />
+      <App />
     </StrictMode>,
   );
 }

@@ -1,0 +1,204 @@
+// The single root of the interface: boots, decides the entry screen, holds the session, the
+// navigation and the device adaptation, and hosts the application frame.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { droitsRole, type Compte } from '../accounts/comptes';
+import { EcranConnexion } from '../accounts/EcranConnexion';
+import { EcranInitialisation } from '../accounts/EcranInitialisation';
+import {
+  RAISON_VERROU_MANUEL,
+  creerSurveillanceVerrou,
+  effacerMarqueSession,
+  marquerSession,
+} from '../accounts/session';
+import type { Structure } from '../accounts/structure';
+import { MODULES } from '../records/catalogue';
+import { chargerExemples } from '../records/store';
+import { Cadre, type ActionsCadre } from './Cadre';
+import { Chargement } from './Chargement';
+import { compterFiches } from './comptage';
+import { useClavier, useCompact, useDensite, useTheme } from './crochets';
+import { demarrer, type ResultatDemarrage } from './demarrage';
+import { EcranAVenir } from './EcranAVenir';
+import { EcranCourant } from './EcranCourant';
+import { EnTeteEntree } from './EnTete';
+import type { IdEcran } from './ecrans';
+import {
+  afficherAccueil,
+  basculerPlus,
+  basculerTiroir,
+  continuerSaisie,
+  ecranEntree,
+  etatInitial,
+  fermerMenus,
+  naviguer,
+  quitterSansEnregistrer,
+  type Acces,
+} from './navigation';
+import { retour, useRetour } from './retour';
+import { themeInverse } from './theme';
+
+interface Session {
+  compte: Compte | null;
+  verrouille: boolean;
+  raison: string;
+}
+
+export function App() {
+  const [boot, setBoot] = useState<ResultatDemarrage | null>(null);
+  const [session, setSession] = useState<Session>({ compte: null, verrouille: false, raison: '' });
+  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [structure, setStructure] = useState<Structure | null>(null);
+  const [comptesParModule, setComptesParModule] = useState<Record<string, number>>({});
+  const [nav, setNav] = useState(() => etatInitial(MODULES[0].id));
+  const [barreRepliee, setBarreRepliee] = useState(false);
+  const [formation, setFormation] = useState(false);
+
+  const charge = boot !== null;
+  const estSecondaire = boot?.detection.estSecondaire === true;
+  const compteConnecte = session.compte && !session.verrouille ? session.compte : null;
+  const compteId = compteConnecte?.id ?? null;
+
+  const [theme, setTheme] = useTheme(compteId);
+  const compact = useCompact();
+  useDensite(compteId, compact);
+  const clavierOuvert = useClavier();
+
+  const acces: Acces = useMemo(
+    () => ({ droits: droitsRole(session.compte?.role), estSecondaire }),
+    [session.compte?.role, estSecondaire],
+  );
+
+  const recompter = useCallback(() => {
+    compterFiches().then(setComptesParModule, () => undefined);
+  }, []);
+
+  useEffect(() => {
+    let actif = true;
+    demarrer().then((r) => {
+      if (!actif) return;
+      setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
+      setComptes(r.comptes);
+      setStructure(r.structure);
+      setComptesParModule(r.comptesParModule);
+      setBoot(r);
+    });
+    return () => {
+      actif = false;
+    };
+  }, []);
+
+  // What follows a screen change: scroll to the top, recount on the dashboard.
+  const numeroVu = useRef(0);
+  useEffect(() => {
+    if (nav.numero === numeroVu.current) return;
+    numeroVu.current = nav.numero;
+    if (nav.defilerEnHaut) window.scrollTo(0, 0);
+    if (nav.ecran === 'accueil') recompter();
+  }, [nav.numero, nav.defilerEnHaut, nav.ecran, recompter]);
+
+  const verrouiller = useCallback((raison: string) => {
+    effacerMarqueSession();
+    setSession((s) => ({ ...s, verrouille: true, raison }));
+    setNav(fermerMenus);
+  }, []);
+
+  useEffect(() => {
+    if (!charge || !compteId || estSecondaire) return;
+    const surveillance = creerSurveillanceVerrou({ surVerrou: verrouiller });
+    return () => surveillance.arreter();
+  }, [charge, compteId, estSecondaire, verrouiller]);
+
+  useRetour(nav, setNav);
+
+  const actions: ActionsCadre = useMemo(
+    () => ({
+      surModule: (id) => setNav((e) => naviguer(e, { type: 'module', moduleId: id }, acces)),
+      surEcran: (ecran: IdEcran, reinitialiser = false) =>
+        setNav((e) => naviguer(e, { type: 'ecran', ecran, reinitialiser }, acces)),
+      surRetour: retour,
+      surTheme: () => setTheme(themeInverse(theme)),
+      surVerrou: () => verrouiller(RAISON_VERROU_MANUEL),
+      surTiroir: () => setNav(basculerTiroir),
+      surPlus: () => setNav(basculerPlus),
+      surFermerMenus: () => setNav(fermerMenus),
+      surBarreLaterale: () => setBarreRepliee((r) => !r),
+      surContinuerSaisie: () => setNav(continuerSaisie),
+      surQuitterSansEnregistrer: () => setNav(quitterSansEnregistrer),
+      surQuitterFormation: () => setFormation(false),
+    }),
+    [acces, theme, setTheme, verrouiller],
+  );
+
+  function ouvrirSession(compte: Compte) {
+    marquerSession(compte.id);
+    setSession({ compte, verrouille: false, raison: '' });
+    setNav(afficherAccueil);
+  }
+
+  const entree = ecranEntree({
+    charge,
+    estSecondaire,
+    aCompteSession: session.compte !== null,
+    verrouille: session.verrouille,
+  });
+
+  if (entree === 'chargement' || !boot || !structure) return <Chargement />;
+  if (entree !== 'application' || !session.compte) {
+    return (
+      <div className="riviro-entree">
+        <EnTeteEntree compact={compact} />
+        {entree === 'initialisation' && (
+          <EcranInitialisation
+            surTerminee={(compte, nouvelle) => {
+              setComptes([compte]);
+              setStructure(nouvelle);
+              ouvrirSession(compte);
+              recompter();
+            }}
+          />
+        )}
+        {entree === 'connexion' && (
+          <EcranConnexion
+            comptes={comptes}
+            raison={session.raison}
+            structure={structure}
+            surConnecte={ouvrirSession}
+          />
+        )}
+        {entree === 'rejoindre' && (
+          <EcranAVenir id="rejoindre-equipe" titre="Rejoindre l'équipe" icone="equipe" />
+        )}
+      </div>
+    );
+  }
+
+  return (
+    <Cadre
+      nav={nav}
+      acces={acces}
+      theme={theme}
+      compact={compact}
+      clavierOuvert={clavierOuvert}
+      barreLateraleRepliee={barreRepliee}
+      formation={formation}
+      identifiant={session.compte.identifiant}
+      actions={actions}
+    >
+      <EcranCourant
+        nav={nav}
+        acces={acces}
+        compte={session.compte}
+        structure={structure}
+        comptesParModule={comptesParModule}
+        identifiantCourt={boot.identifiantCourt}
+        actions={actions}
+        surStructure={setStructure}
+        surChargerExemples={async () => {
+          await chargerExemples(session.compte?.identifiant ?? '');
+          recompter();
+        }}
+      />
+    </Cadre>
+  );
+}

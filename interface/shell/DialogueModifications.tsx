@@ -1,0 +1,39 @@
+// "Quitter le formulaire en cours": shown while a navigation waits behind unsaved changes.
+
+export function DialogueModifications(p: { surContinuer(): void; surQuitter(): void }) {
+  return (
+    <div className="riviro-voile" data-testid="dialogue-modifications">
+      <div
+        className="riviro-dialogue"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Quitter le formulaire en cours"
+        aria-labelledby="riviro-dialogue-modifs-titre"
+      >
+        <h2 id="riviro-dialogue-modifs-titre">Modifications non enregistrées</h2>
+        <p>
+          Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur
+          ce formulaire ou quitter sans enregistrer ?
+        </p>
+        <div className="riviro-dialogue-actions">
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-secondaire"
+            data-testid="btn-continuer-saisie"
+            onClick={p.surContinuer}
+          >
+            Continuer la saisie
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-danger"
+            data-testid="btn-quitter-sans-enregistrer"
+            onClick={p.surQuitter}
+          >
+            Quitter sans enregistrer
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

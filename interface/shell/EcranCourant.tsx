@@ -1,0 +1,75 @@
+// The screen in view inside the frame. A screen whose capability is missing renders nothing.
+
+import { droitsRole, type Compte } from '../accounts/comptes';
+import { JournalEcran } from '../accounts/JournalEcran';
+import type { Structure } from '../accounts/structure';
+import { moduleOuPremier } from '../records/catalogue';
+import type { ActionsCadre } from './Cadre';
+import type { Comptes } from './comptage';
+import { EcranAVenir } from './EcranAVenir';
+import { ECRANS } from './ecrans';
+import { ecranAccessible, type Acces, type EtatNavigation } from './navigation';
+import { TableauDeBord } from './TableauDeBord';
+
+export interface ProprietesEcranCourant {
+  nav: EtatNavigation;
+  acces: Acces;
+  compte: Compte;
+  structure: Structure;
+  comptesParModule: Comptes;
+  identifiantCourt: string;
+  actions: ActionsCadre;
+  surStructure(structure: Structure): void;
+  surChargerExemples(): Promise<void>;
+}
+
+export function EcranCourant(p: ProprietesEcranCourant) {
+  const { nav, acces } = p;
+  if (!ecranAccessible(nav.ecran, acces)) return null;
+  switch (nav.ecran) {
+    case 'accueil':
+      return (
+        <TableauDeBord
+          structure={p.structure}
+          compte={p.compte}
+          comptes={p.comptesParModule}
+          identifiantCourt={p.identifiantCourt}
+          estSecondaire={acces.estSecondaire}
+          connecte={false}
+          peutEcrire={droitsRole(p.compte.role).peutEcrire}
+          surModule={p.actions.surModule}
+          surAide={() => p.actions.surEcran('aide')}
+          surChargerExemples={p.surChargerExemples}
+        />
+      );
+    case 'module': {
+      const module = moduleOuPremier(nav.moduleId);
+      return (
+        <EcranAVenir
+          id={`module-${module.id}`}
+          titre={module.nom}
+          sousTitre={ECRANS.module.titreDefaut}
+          icone={module.icone}
+        />
+      );
+    }
+    case 'journal':
+      return (
+        <section className="riviro-ecran" data-testid="ecran-journal">
+          <JournalEcran />
+        </section>
+      );
+    case 'parametres':
+      return (
+        <EcranAVenir id="parametres" titre={ECRANS.parametres.titreDefaut} icone="parametres" />
+      );
+    case 'equipe':
+      return <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />;
+    case 'formation':
+      return <EcranAVenir id="formation" titre={ECRANS.formation.titreDefaut} icone="formation" />;
+    case 'aide':
+      return <EcranAVenir id="aide" titre={ECRANS.aide.titreDefaut} icone="aide" />;
+    case 'apropos':
+      return <EcranAVenir id="apropos" titre={ECRANS.apropos.titreDefaut} icone="info" />;
+  }
+}
