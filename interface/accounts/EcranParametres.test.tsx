@@ -21,8 +21,11 @@ afterEach(() => {
 let courante: Structure;
 function Hote({ initiale }: { initiale: Structure }) {
   const [s, setS] = useState(initiale);
-  courante = s;
-  return <EcranParametres structure={s} utilisateur="Patron" surStructure={setS} />;
+  const surStructure = (suivante: Structure) => {
+    courante = suivante;
+    setS(suivante);
+  };
+  return <EcranParametres structure={s} utilisateur="Patron" surStructure={surStructure} />;
 }
 
 function afficher(valeurs: Partial<Structure> = {}) {
@@ -102,6 +105,7 @@ describe('EcranParametres', () => {
       this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>);
     });
     afficher();
+    courante = structureParDefaut();
     await importer('logo', PNG);
     expect(await message()).toBe('Impossible de charger ce fichier image.');
     expect(courante.logoDataUrl).toBeUndefined();

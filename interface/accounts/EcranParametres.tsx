@@ -2,6 +2,7 @@
 // with one message line for the outcome of the last action.
 
 import { useLayoutEffect, useRef, useState } from 'react';
+import { CarteOrientations } from '../documents/orientation-carte';
 import { enregistrerStructure } from '../records/store-parametres';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
@@ -39,15 +40,6 @@ function Rubriques() {
         </button>
       ))}
     </nav>
-  );
-}
-
-function CarteOrientationsAVenir({ id }: { id: string }) {
-  return (
-    <section id={id} className="riviro-carte riviro-parametres-carte riviro-parametres-a-venir">
-      <h2>Orientation par défaut des impressions et exports PDF</h2>
-      <p>Réglage bientôt disponible.</p>
-    </section>
   );
 }
 
@@ -103,7 +95,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
         surEnregistrer={() => void enregistrer(courante.current)}
       />
       <CarteVisuels id="parametres-visuels" structure={structure} actions={actionsVisuels} />
-      <CarteOrientationsAVenir id="parametres-orientation" />
+      <CarteOrientations id="parametres-orientation" />
       <CarteAffichage
         id="parametres-affichage"
         utilisateur={props.utilisateur}
