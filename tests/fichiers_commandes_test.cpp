@@ -108,7 +108,7 @@ json::object argumentsEnregistrement(std::string_view dossierApp, std::string_vi
 
 /// The command table with the recorder, reading the process environment; HOME points at a
 /// temporary folder and XDG_CONFIG_HOME at an empty one, so Documents is HOME/Documents.
-class CommandesFichiers : public ::testing::Test {
+class FichiersCommandes : public ::testing::Test {
  protected:
   void SetUp() override {
     ouvreur_ = std::make_shared<OuvreurEnregistreur>();
@@ -132,7 +132,7 @@ class CommandesFichiers : public ::testing::Test {
   fs::path documents_;
 };
 
-TEST_F(CommandesFichiers, EnregistreSousDocumentsAvecNomsNettoyes) {
+TEST_F(FichiersCommandes, EnregistreSousDocumentsAvecNomsNettoyes) {
   const auto resultat = enregistrer(
       argumentsEnregistrement("RIVIRO Zurovaro Zeriro Pro", "Facture n°12/2026.pdf", "QUJD"));
   ASSERT_TRUE(resultat.ok) << resultat.erreur;
@@ -150,7 +150,7 @@ TEST_F(CommandesFichiers, EnregistreSousDocumentsAvecNomsNettoyes) {
   EXPECT_EQ(fs::file_size(parDefaut), 0u);
 }
 
-TEST_F(CommandesFichiers, RemplaceUnFichierExistantSansResteTemporaire) {
+TEST_F(FichiersCommandes, RemplaceUnFichierExistantSansResteTemporaire) {
   fs::create_directories(documents_ / "RIVIRO");
   ecrire(documents_ / "RIVIRO" / "rapport.pdf", "ancien contenu plus long");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "rapport.pdf.", "QUJD"));
@@ -159,14 +159,14 @@ TEST_F(CommandesFichiers, RemplaceUnFichierExistantSansResteTemporaire) {
   EXPECT_EQ(contenuDossier(documents_ / "RIVIRO"), std::vector<std::string>{"rapport.pdf"});
 }
 
-TEST_F(CommandesFichiers, Base64InvalideNeCreeRien) {
+TEST_F(FichiersCommandes, Base64InvalideNeCreeRien) {
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "a.pdf", "QU*D"));
   EXPECT_FALSE(resultat.ok);
   EXPECT_EQ(resultat.erreur, "Caractère base64 invalide");
   EXPECT_FALSE(fs::exists(documents_));
 }
 
-TEST_F(CommandesFichiers, CreationDossierImpossible) {
+TEST_F(FichiersCommandes, CreationDossierImpossible) {
   ecrire(documents_, "un fichier, pas un dossier");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "a.pdf", "QUJD"));
   EXPECT_FALSE(resultat.ok);
@@ -175,7 +175,7 @@ TEST_F(CommandesFichiers, CreationDossierImpossible) {
   EXPECT_EQ(lire(documents_), "un fichier, pas un dossier");
 }
 
-TEST_F(CommandesFichiers, RenommageImpossibleSurUnDossier) {
+TEST_F(FichiersCommandes, RenommageImpossibleSurUnDossier) {
   const fs::path dossier = documents_ / "RIVIRO";
   fs::create_directories(dossier / "rapport.pdf");
   ecrire(dossier / "rapport.pdf" / "garde", "x");
@@ -187,7 +187,7 @@ TEST_F(CommandesFichiers, RenommageImpossibleSurUnDossier) {
   EXPECT_EQ(lire(dossier / "rapport.pdf" / "garde"), "x");
 }
 
-TEST_F(CommandesFichiers, EcritureInterrompueLaisseLAncienFichier) {
+TEST_F(FichiersCommandes, EcritureInterrompueLaisseLAncienFichier) {
   // A file size limit makes write(2) fail part way, as a full disk would.
   const fs::path dossier = documents_ / "RIVIRO";
   fs::create_directories(dossier);
@@ -210,7 +210,7 @@ TEST_F(CommandesFichiers, EcritureInterrompueLaisseLAncienFichier) {
   EXPECT_EQ(contenuDossier(dossier), std::vector<std::string>{"rapport.pdf"});
 }
 
-TEST_F(CommandesFichiers, OuvrirApresPasseLAdresseDuFichierALOuvreur) {
+TEST_F(FichiersCommandes, OuvrirApresPasseLAdresseDuFichierALOuvreur) {
   const auto resultat =
       enregistrer(argumentsEnregistrement("Mon dossier", "état 100%.pdf", "QUJD", true));
   ASSERT_TRUE(resultat.ok) << resultat.erreur;
@@ -228,12 +228,12 @@ TEST_F(CommandesFichiers, OuvrirApresPasseLAdresseDuFichierALOuvreur) {
   EXPECT_EQ(ouvreur_->appels.size(), 2u);
 }
 
-TEST(UriFichier, EncodeLesOctetsHorsDuJeuNonReserve) {
+TEST(FichiersUri, EncodeLesOctetsHorsDuJeuNonReserve) {
   EXPECT_EQ(uriFichier("/home/a b/é#?%.pdf"), "file:///home/a%20b/%C3%A9%23%3F%25.pdf");
   EXPECT_EQ(uriFichier("/tmp/x-y_z~1.pdf"), "file:///tmp/x-y_z~1.pdf");
 }
 
-TEST_F(CommandesFichiers, DossierDeBaseSelonLEnvironnement) {
+TEST_F(FichiersCommandes, DossierDeBaseSelonLEnvironnement) {
   DossierTemporaire donnees;
   DossierTemporaire temporaire;
   const auto enregistrerA = [&] {
@@ -264,7 +264,7 @@ plateforme::LectureEnvironnement environnement(std::map<std::string, std::string
   };
 }
 
-TEST(DossierBase, ReglesDeRepli) {
+TEST(FichiersDossierBase, ReglesDeRepli) {
   DossierTemporaire config;
   const std::string c = config.chemin().string();
   fs::create_directories(config.chemin() / "perso");
@@ -297,7 +297,7 @@ TEST(DossierBase, ReglesDeRepli) {
   }
 }
 
-TEST_F(CommandesFichiers, LiensAutorises) {
+TEST_F(FichiersCommandes, LiensAutorises) {
   const std::string whatsapp = "https://" + std::string(identite::HOTE_WHATSAPP) + "/";
   const std::string editeur = "https://" + std::string(identite::SOUS_DOMAINE_EDITEUR) + "/";
   for (const std::string& url : {whatsapp + "22500000000?text=Bonjour%20%C3%A0%20vous", whatsapp,
@@ -311,7 +311,7 @@ TEST_F(CommandesFichiers, LiensAutorises) {
   EXPECT_EQ(ouvreur_->appels.size(), 3u);
 }
 
-TEST_F(CommandesFichiers, LiensRefusesSansRienDemarrer) {
+TEST_F(FichiersCommandes, LiensRefusesSansRienDemarrer) {
   const std::string hote(identite::HOTE_WHATSAPP);
   const std::string editeur(identite::SOUS_DOMAINE_EDITEUR);
   std::string majuscules = hote;
@@ -340,7 +340,7 @@ TEST_F(CommandesFichiers, LiensRefusesSansRienDemarrer) {
   EXPECT_TRUE(ouvreur_->appels.empty());
 }
 
-TEST_F(CommandesFichiers, OuvreurEnEchec) {
+TEST_F(FichiersCommandes, OuvreurEnEchec) {
   ouvreur_->erreur = "Aucune application pour https";
   const auto resultat = ouvrirLien("https://" + std::string(identite::HOTE_WHATSAPP) + "/1");
   EXPECT_FALSE(resultat.ok);

@@ -20,7 +20,7 @@ struct CasNom {
   std::string attendu;
 };
 
-TEST(NettoyerNom, Exemples) {
+TEST(FichiersNettoyerNom, Exemples) {
   const std::string_view F = NOM_FICHIER_DEFAUT;
   const std::vector<CasNom> cas{
       {"Facture n°12/2026.pdf", F, "Facture n_12_2026.pdf"},  // "°" is two bytes, one "_"
@@ -51,7 +51,7 @@ TEST(NettoyerNom, Exemples) {
   }
 }
 
-TEST(Utf8Valide, RemplaceLesOctetsInvalides) {
+TEST(FichiersUtf8Valide, RemplaceLesOctetsInvalides) {
   EXPECT_EQ(utf8Valide("/home/é/Documents"), "/home/é/Documents");
   EXPECT_EQ(utf8Valide("/home/\xFF/a"), "/home/\xEF\xBF\xBD/a");
   EXPECT_EQ(utf8Valide("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
@@ -92,7 +92,7 @@ struct CasBase64 {
   std::optional<std::string> attendu;  // empty: "Caractère base64 invalide"
 };
 
-TEST(DecoderBase64, Exemples) {
+TEST(FichiersBase64, Exemples) {
   const std::vector<CasBase64> cas{
       {"QUJD", "ABC"},
       {"QUJD=xyz", "ABC"},
@@ -115,7 +115,7 @@ TEST(DecoderBase64, Exemples) {
   }
 }
 
-TEST(DecoderBase64, LignesDe76CaracteresIgnorees) {
+TEST(FichiersBase64, LignesDe76CaracteresIgnorees) {
   std::string octets;
   for (int i = 0; i < 3000; ++i) {
     octets.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
