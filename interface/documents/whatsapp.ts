@@ -2,9 +2,10 @@
 
 import editeur from '../../editeur.json';
 import type { Structure } from '../accounts/structure';
-import type { DefinitionChamp, DefinitionModule } from '../records/catalogue';
+import type { DefinitionModule } from '../records/catalogue';
 import { formatMontant } from '../records/nombres';
 import type { ValeursFiche } from '../records/types';
+import { estChampMonetaire } from './composition';
 
 /** The maker's support number, digits only, used when no usable number is given. */
 export const NUMERO_SUPPORT_WHATSAPP = '242065550100';
@@ -22,14 +23,6 @@ export function numeroWhatsApp(numero?: string | null): string {
 /** "https://{host}/{digits}?text={text}", the text in URI-component encoding. */
 export function lienWhatsApp(texte: string, numero?: string | null): string {
   return `https://${HOTE_WHATSAPP}/${numeroWhatsApp(numero)}?text=${encodeURIComponent(texte)}`;
-}
-
-const MARQUES_MONTANT_CALCULE = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
-
-/** A money field: type "montant", or a computed field whose key names an amount. */
-export function estChampMontant(champ: DefinitionChamp): boolean {
-  if (champ.type === 'montant') return true;
-  return champ.type === 'calcule' && MARQUES_MONTANT_CALCULE.some((m) => champ.cle.includes(m));
 }
 
 function valeurPresente(valeur: unknown): valeur is string | number | boolean {
@@ -50,7 +43,7 @@ export function recapitulatifWhatsApp(
   for (const champ of module.champs) {
     const valeur = fiche[champ.cle];
     if (!valeurPresente(valeur)) continue;
-    const texte = estChampMontant(champ)
+    const texte = estChampMonetaire(champ)
       ? formatMontant(valeur, structure.devise)
       : String(valeur).trim();
     lignes.push(`- ${champ.libelle} : ${texte}`);
