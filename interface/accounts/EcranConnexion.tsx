@@ -82,15 +82,18 @@ export function EcranConnexion({ comptes, raison, surConnecte }: ProprietesEcran
     e.preventDefault();
     if (verification) return;
     setVerification(true);
-    const r = await verifierDeverrouillage(comptes, identifiant, pin);
-    setVerification(false);
-    if (r.ok) {
-      marquerSession(r.compte.id);
-      surConnecte(r.compte);
-      return;
+    try {
+      const r = await verifierDeverrouillage(comptes, identifiant, pin);
+      if (r.ok) {
+        marquerSession(r.compte.id);
+        surConnecte(r.compte);
+        return;
+      }
+      setErreur(r.message);
+      if (r.viderPin) setPin('');
+    } finally {
+      setVerification(false);
     }
-    setErreur(r.message);
-    if (r.viderPin) setPin('');
   }
 
   return (
