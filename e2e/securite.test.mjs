@@ -1,0 +1,100 @@
+// First run, PIN login, session marker and manual lock in real Chromium against the test host.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { demarrerHote } from './outils/hote.mjs';
+import { lancerNavigateur } from './outils/navigateur.mjs';
+import {
+  Cadre,
+  EcranConnexion,
+  EcranInitialisation,
+  PIN,
+  initialiserAppareil,
+  journal,
+} from './securite/pages.mjs';
+
+describe('initialisation, connexion et verrouillage', () => {
+  let hote;
+  let navigateur;
+  let page;
+  const erreursPage = [];
+
+  before(async () => {
+    hote = await demarrerHote();
+    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
+    page = navigateur.page;
+    page.on('pageerror', (e) => erreursPage.push(e.message));
+  });
+
+  after(async () => {
+    await navigateur?.fermer();
+    await hote?.arreter();
+  });
+
+  it('keeps the step-2 draft across a reload, without the PIN', async () => {
+    await page.goto(hote.url);
+    const init = new EcranInitialisation(page);
+    await init.etape1({ identifiant: 'Patron', pin: '12ab3456' });
+    assert.equal(await init.champ('init-pin').inputValue(), '123456');
+    await init.versEtape2();
+    await init.etape2({ nom: 'Garde Plus', ville: 'Dakar' });
+    const brouillon = await page.evaluate(() =>
+      window.localStorage.getItem('riviro-assistant-draft-v1'),
+    );
+    assert.ok(!brouillon.includes('123456'));
+
+    await page.reload();
+    await init.racine.waitFor();
+    assert.equal(await init.champ('init-nom-structure').inputValue(), 'Garde Plus');
+    assert.equal(await init.champ('init-ville').inputValue(), 'Dakar');
+    await init.creer();
+    assert.equal(
+      await page.getByRole('alert').textContent(),
+      'Le code PIN doit comporter exactement 6 chiffres.',
+    );
+    await page.getByRole('button', { name: 'Précédent' }).click();
+    assert.equal(await init.champ('init-identifiant').inputValue(), 'Patron');
+    assert.equal(await init.champ('init-pin').inputValue(), '');
+    // Start this device afresh for the next test.
+    await page.evaluate(() => window.localStorage.clear());
+  });
+
+  it('initialises a new device, reloads into the dashboard, locks and unlocks', async () => {
+    await page.goto(hote.url);
+    await initialiserAppareil(page, { pays: 'Sénégal' });
+    const cadre = new Cadre(page);
+    assert.equal(await cadre.titreTableau.textContent(), 'Tableau de bord — Mon Entreprise');
+    assert.equal(
+      await page.evaluate(() => window.localStorage.getItem('riviro-assistant-draft-v1')),
+      null,
+    );
+    assert.deepEqual(await journal(page), [
+      ['Patron', 'INITIALISATION', 'appareil_maitre', 'Mon Entreprise'],
+    ]);
+
+    await page.reload();
+    await cadre.titreTableau.waitFor();
+    assert.equal(await page.getByTestId('ecran-connexion').count(), 0);
+
+    await cadre.verrouiller();
+    const connexion = new EcranConnexion(page);
+    await connexion.racine.waitFor();
+    assert.equal(await connexion.raison.textContent(), 'Session verrouillée manuellement.');
+    assert.equal(
+      await page.evaluate(() => window.sessionStorage.getItem('riviro-session-uid')),
+      null,
+    );
+    assert.equal(await connexion.compte.inputValue(), 'Patron');
+
+    await connexion.deverrouiller(' PATRON ', '000000');
+    await connexion.erreur.waitFor();
+    assert.equal(await connexion.erreur.textContent(), 'Code PIN incorrect. Veuillez réessayer.');
+    assert.equal(await connexion.pin.inputValue(), '');
+    assert.equal(await connexion.compte.inputValue(), ' PATRON ');
+
+    await connexion.deverrouiller(' PATRON ', PIN);
+    await cadre.titreTableau.waitFor();
+    assert.ok(await page.evaluate(() => window.sessionStorage.getItem('riviro-session-uid')));
+    assert.equal((await journal(page)).length, 1, 'unlocking journals nothing');
+    assert.deepEqual(erreursPage, []);
+  });
+});
