@@ -15,7 +15,7 @@ import {
   zoomMoins,
   zoomPlus,
   type ModeAjustement,
-} from './apercu';
+} from './apercu-mise-en-page';
 import { ApercuFeuille } from './ApercuFeuille';
 import {
   LIBELLES_ORIENTATION_COURTS,
@@ -256,7 +256,7 @@ export function Apercu(p: ProprietesApercu) {
                 type="button"
                 role="radio"
                 aria-checked={orientation === o}
-                className={orientation === o ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+                className={orientation === o ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
                 data-testid={`orientation-apercu-${o}`}
                 onClick={() => o !== orientation && p.onChangerOrientation(o)}
               >
@@ -290,7 +290,7 @@ export function Apercu(p: ProprietesApercu) {
               type="button"
               title="Ajuster à la largeur"
               aria-pressed={mode === 'width'}
-              className={mode === 'width' ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+              className={mode === 'width' ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
               data-testid="doc-zoom-fit"
               onClick={() => ajuster('width')}
             >
@@ -300,7 +300,7 @@ export function Apercu(p: ProprietesApercu) {
               type="button"
               title="Ajuster à la page entière"
               aria-pressed={mode === 'page'}
-              className={mode === 'page' ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+              className={mode === 'page' ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
               data-testid="doc-zoom-page"
               onClick={() => ajuster('page')}
             >
@@ -388,7 +388,7 @@ export function Apercu(p: ProprietesApercu) {
           </button>
           <button
             type="button"
-            className="riviro-btn riviro-btn-primaire"
+            className="riviro-btn riviro-btn-principal"
             data-testid="apercu-telecharger-pdf"
             onClick={() =>
               void executer(`Enregistrement du PDF A4 ${libelleOrientation}…`, p.onTelechargerPdf)

@@ -2,7 +2,7 @@
 // true page size, or the native image of that page when the mobile host rendered it.
 
 import type { CSSProperties } from 'react';
-import { sousTitreApercu, tranchePage } from './apercu';
+import { sousTitreApercu, tranchePage } from './apercu-mise-en-page';
 import {
   FONCTION_DEFAUT,
   FORMATS_PIED,

@@ -11,7 +11,7 @@ import {
   zoomMoins,
   zoomPlus,
   type MesureAjustement,
-} from './apercu';
+} from './apercu-mise-en-page';
 
 describe('pages de l’aperçu', () => {
   it.each([

@@ -37,7 +37,7 @@ export function SelecteurOrientation({
         <button
           key={orientation}
           type="button"
-          className={valeur === orientation ? 'riviro-btn riviro-btn-primaire' : 'riviro-btn'}
+          className={valeur === orientation ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
           aria-pressed={valeur === orientation}
           data-testid={`${prefixe}-${orientation}`}
           onClick={() => onChanger(orientation)}
