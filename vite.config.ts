@@ -9,6 +9,32 @@ const editeur = JSON.parse(readFileSync(new URL('./editeur.json', import.meta.ur
   sousDomaine: string;
 };
 
+// The build must hold exactly the entry script, its style sheet and the PDF engine's two
+// on-demand chunks, and nothing loaded at start-up may import the engine. A shared module
+// (such as the CommonJS helpers) could otherwise land in a chunk of its own or drag an engine
+// chunk into the entry's static imports.
+function verifierMorceaux() {
+  return {
+    name: 'riviro-verifier-morceaux',
+    generateBundle(
+      this: { error: (message: string) => never },
+      _options: unknown,
+      bundle: Record<string, { type: string; name?: string; isEntry?: boolean; imports?: string[] }>,
+    ) {
+      const morceaux = Object.entries(bundle).filter(([, sortie]) => sortie.type === 'chunk');
+      const noms = morceaux.map(([, morceau]) => morceau.name).sort();
+      if (noms.join(',') !== 'index,pdfmake,vfs_fonts') {
+        this.error(`Morceaux inattendus dans le build : ${noms.join(', ')}`);
+      }
+      for (const [fichier, morceau] of morceaux) {
+        if (morceau.isEntry && (morceau.imports ?? []).length > 0) {
+          this.error(`${fichier} importe au démarrage : ${(morceau.imports ?? []).join(', ')}`);
+        }
+      }
+    },
+  };
+}
+
 function hotesEditeur() {
   return {
     name: 'riviro-hotes-editeur',
@@ -25,7 +51,7 @@ export default defineConfig({
   root: 'interface',
   base: './',
   publicDir: 'public',
-  plugins: [react(), hotesEditeur()],
+  plugins: [react(), hotesEditeur(), verifierMorceaux()],
   build: {
     outDir: '../dist',
     emptyOutDir: true,
@@ -39,15 +65,6 @@ export default defineConfig({
         entryFileNames: 'assets/index-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
-        // The CommonJS helpers the two engine files share travel with the engine, so the
-        // build holds exactly the entry script, its style sheet and the two engine chunks.
-        manualChunks: (id: string) => {
-          if (id.includes('/pdfmake/build/vfs_fonts')) return 'vfs_fonts';
-          if (id.includes('/pdfmake/build/pdfmake') || id.includes('commonjsHelpers')) {
-            return 'pdfmake';
-          }
-          return undefined;
-        },
       },
     },
   },
