@@ -41,6 +41,16 @@ describe('hôte de test dans Chromium', () => {
     page = navigateur.page;
     page.on('request', (requete) => requetes.push(requete.url()));
     page.on('pageerror', (erreur) => erreursPage.push(erreur.message));
+    // The first text the interface draws, noted as it appears: the boot may end too soon for
+    // the loading line to be seen after the page has loaded.
+    await page.addInitScript(() => {
+      new window.MutationObserver((_, observateur) => {
+        const texte = document.getElementById('root')?.textContent ?? '';
+        if (texte === '') return;
+        window.__riviroPremierTexte = texte;
+        observateur.disconnect();
+      }).observe(document, { childList: true, subtree: true, characterData: true });
+    });
     reponseEntree = await page.goto(hote.url, { waitUntil: 'networkidle' });
   });
 
@@ -49,7 +59,7 @@ describe('hôte de test dans Chromium', () => {
     await hote?.arreter();
   });
 
-  it('sert le document d’entrée avec sa politique, sa langue, son thème et la ligne de chargement', async () => {
+  it('sert le document d’entrée avec sa politique, sa langue, son thème, la ligne de chargement puis l’initialisation', async () => {
     assert.equal(reponseEntree.status(), 200);
     const enTetes = reponseEntree.headers();
     assert.equal(enTetes['content-type'], 'text/html; charset=utf-8');
@@ -58,7 +68,9 @@ describe('hôte de test dans Chromium', () => {
 
     assert.equal(await page.title(), TITRE);
     assert.equal(await page.locator('html[lang=fr][data-theme=clair]').count(), 1);
-    assert.ok(await page.getByText(CHARGEMENT, { exact: true }).isVisible());
+    assert.equal(await page.evaluate(() => window.__riviroPremierTexte), CHARGEMENT);
+    await page.getByTestId('ecran-initialisation').waitFor();
+    assert.equal(await page.getByText(CHARGEMENT, { exact: true }).count(), 0);
     assert.deepEqual(erreursPage, []);
   });
 

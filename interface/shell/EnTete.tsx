@@ -39,7 +39,7 @@ export function TitreApplication({ compact }: { compact: boolean }) {
 export function MarqueApplication({ compact }: { compact: boolean }) {
   return (
     <div className="riviro-header-marque">
-      <img className="riviro-header-icone" src="favicon.svg" alt="" width={32} height={32} />
+      <img className="riviro-header-icone" src="icon-256.png" alt="" width={32} height={32} />
       <img
         className="riviro-header-logo"
         src="medias/logos/logo-securite-privee-hdr.svg"

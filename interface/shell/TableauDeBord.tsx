@@ -125,19 +125,19 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       </div>
 
       <h2 className="riviro-titre-section">Accès rapide aux cinq modules</h2>
-      <div className="riviro-acces-rapide">
+      <div className="riviro-rapide">
         {MODULES.map((m) => (
           <button
             key={m.id}
             type="button"
-            className="riviro-acces-module"
+            className="riviro-rapide-module"
             data-testid={`acces-${m.id}`}
             onClick={() => p.surModule(m.id)}
           >
-            <span className="riviro-acces-icone">
+            <span className="riviro-rapide-icone">
               <Icone nom={m.icone} taille={22} />
             </span>
-            <span className="riviro-acces-nom">
+            <span className="riviro-rapide-nom">
               <span className="riviro-sauf-telephone">{m.nom}</span>
               <span className="riviro-seulement-telephone">{nomCourtModule(m)}</span>
             </span>
