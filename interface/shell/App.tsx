@@ -33,6 +33,8 @@ import {
   fermerMenus,
   naviguer,
   quitterSansEnregistrer,
+  signalerModifications,
+  signalerVue,
   type Acces,
 } from './navigation';
 import { retour, useRetour } from './retour';
@@ -126,8 +128,15 @@ export function App() {
       surContinuerSaisie: () => setNav(continuerSaisie),
       surQuitterSansEnregistrer: () => setNav(quitterSansEnregistrer),
       surQuitterFormation: () => setFormation(false),
+      surModifications: (modifs) => setNav((e) => signalerModifications(e, modifs)),
+      surVue: (vue) => setNav((e) => signalerVue(e, vue)),
+      surPratiquer: (moduleId) => {
+        setFormation(true);
+        setNav((e) => ({ ...e, moduleId }));
+      },
+      surDonneesChangees: recompter,
     }),
-    [acces, theme, setTheme, verrouiller],
+    [acces, theme, setTheme, verrouiller, recompter],
   );
 
   function ouvrirSession(compte: Compte) {
@@ -194,6 +203,7 @@ export function App() {
         identifiantCourt={boot.identifiantCourt}
         actions={actions}
         surStructure={setStructure}
+        surRecompter={recompter}
         surChargerExemples={async () => {
           await chargerExemples(session.compte?.identifiant ?? '');
           recompter();

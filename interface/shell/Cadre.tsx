@@ -8,7 +8,7 @@ import { EnTete } from './EnTete';
 import { ECRANS, type IdEcran } from './ecrans';
 import { MenuPlus, TiroirModules } from './Menus';
 import { BanniereFormation } from './Barres';
-import type { Acces, EtatNavigation } from './navigation';
+import type { Acces, EtatNavigation, VueModule } from './navigation';
 import type { Theme } from './theme';
 
 export interface ActionsCadre {
@@ -24,6 +24,11 @@ export interface ActionsCadre {
   surContinuerSaisie(): void;
   surQuitterSansEnregistrer(): void;
   surQuitterFormation(): void;
+  /** Reports of the module screen. */
+  surModifications(modifs: boolean): void;
+  surVue(vue: VueModule): void;
+  surPratiquer(moduleId: string): void;
+  surDonneesChangees(): void;
 }
 
 export interface ProprietesCadre {

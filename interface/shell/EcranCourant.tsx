@@ -1,6 +1,7 @@
 // The screen in view inside the frame. A screen whose capability is missing renders nothing.
 
 import { droitsRole, type Compte } from '../accounts/comptes';
+import { EcranParametres } from '../accounts/EcranParametres';
 import { JournalEcran } from '../accounts/JournalEcran';
 import type { Structure } from '../accounts/structure';
 import { moduleOuPremier } from '../records/catalogue';
@@ -21,6 +22,7 @@ export interface ProprietesEcranCourant {
   actions: ActionsCadre;
   surStructure(structure: Structure): void;
   surChargerExemples(): Promise<void>;
+  surRecompter(): void;
 }
 
 export function EcranCourant(p: ProprietesEcranCourant) {
@@ -61,7 +63,13 @@ export function EcranCourant(p: ProprietesEcranCourant) {
       );
     case 'parametres':
       return (
-        <EcranAVenir id="parametres" titre={ECRANS.parametres.titreDefaut} icone="parametres" />
+        <EcranParametres
+          structure={p.structure}
+          utilisateur={p.compte.identifiant}
+          compteId={p.compte.id}
+          surStructure={p.surStructure}
+          surRecompter={p.surRecompter}
+        />
       );
     case 'equipe':
       return <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />;

@@ -170,6 +170,16 @@ export function afficherAccueil(etat: EtatNavigation): EtatNavigation {
   };
 }
 
+/** What the module screen reports: whether its open form holds unsaved changes. */
+export function signalerModifications(etat: EtatNavigation, modifs: boolean): EtatNavigation {
+  return etat.modifsNonEnregistrees === modifs ? etat : { ...etat, modifsNonEnregistrees: modifs };
+}
+
+/** What the module screen reports: the view it shows. */
+export function signalerVue(etat: EtatNavigation, vue: VueModule): EtatNavigation {
+  return etat.vueModule === vue ? etat : { ...etat, vueModule: vue };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Menus
 
