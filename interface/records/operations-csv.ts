@@ -1,0 +1,125 @@
+// CSV export and import as the module screen runs them: export of the visible list through the
+// save-a-file flow, import of a chosen file as new records through the form's save path.
+
+import { base64DeTexte, enregistrerFichier } from '../documents/sorties';
+import type { DefinitionModule } from './catalogue';
+import {
+  MESSAGE_CSV_ILLISIBLE,
+  MESSAGE_IMPORT_REFUSE,
+  TYPE_MIME_CSV,
+  messageExportCsv,
+  messageImportCsv,
+  nomFichierCsv,
+  texteCsv,
+} from './csv';
+import { ficheDepuisLigne, lireCsv } from './csv-lecture';
+import { enregistrerFiche } from './store';
+import type { ValeursFiche } from './types';
+
+/** Outcome of an export or an import: the message for the screen's message line. */
+export interface ResultatCsv {
+  readonly ok: boolean;
+  /** Text for the message line; empty when there is nothing to say (empty list). */
+  readonly message: string;
+  /** Lines exported, or records saved (also those saved before a failure). */
+  readonly nombre: number;
+}
+
+/**
+ * Exports the visible list (already searched, filtered and sorted, examples included) as
+ * "{module id}-{JJ-MM-AAAA}.csv" through `enregistrerFichier`, without opening it. An empty
+ * list exports nothing and answers `{ ok: false, message: '', nombre: 0 }`.
+ */
+export async function exporterCsv(
+  module: DefinitionModule,
+  fichesVisibles: readonly ValeursFiche[],
+  maintenant: Date = new Date(),
+): Promise<ResultatCsv> {
+  if (fichesVisibles.length === 0) return { ok: false, message: '', nombre: 0 };
+  const contenu = base64DeTexte(texteCsv(module, fichesVisibles));
+  const sortie = await enregistrerFichier(
+    nomFichierCsv(module, maintenant),
+    TYPE_MIME_CSV,
+    contenu,
+  );
+  if (!sortie.ok) return { ok: false, message: sortie.message, nombre: 0 };
+  const nombre = fichesVisibles.length;
+  return { ok: true, message: messageExportCsv(nombre, sortie.message), nombre };
+}
+
+/**
+ * Saves one imported record as a new record; answers whether it counts. A refusal answers
+ * false (it only lowers the count); an exception stops the import with the failure message.
+ */
+export type EnregistreurImport = (fiche: Record<string, unknown>) => Promise<boolean>;
+
+export interface ContexteImportCsv {
+  readonly module: DefinitionModule;
+  /** `peutEcrire` of the acting role. */
+  readonly peutEcrire: boolean;
+  /** The acting account's `identifiant`, for the journal entries. */
+  readonly utilisateur: string;
+  readonly formation: boolean;
+  /**
+   * The form's save path for a new record. Leave it out on the owner's device and in training
+   * mode (`enregistrerFiche` with the account and the training flag); a secondary device outside
+   * training mode passes its change submitter ("upsert" without base version; an offline answer
+   * counts).
+   */
+  readonly enregistrer?: EnregistreurImport;
+  /** Called with (lines done, lines in the file) before the first line, regularly, and at the end. */
+  readonly progression?: (faites: number, total: number) => void;
+}
+
+/** Lines saved between two progress reports. */
+export const PAS_PROGRESSION_IMPORT = 50;
+
+const DECODEUR_UTF8 = new TextDecoder('utf-8', { fatal: true });
+
+/** The file as UTF-8 text; bytes that are not UTF-8 make it unreadable. */
+export async function texteFichierCsv(fichier: Blob): Promise<string> {
+  return DECODEUR_UTF8.decode(await fichier.arrayBuffer());
+}
+
+function enregistreurLocal(contexte: ContexteImportCsv): EnregistreurImport {
+  return async (fiche) => {
+    await enregistrerFiche(contexte.module.table, fiche, contexte.utilisateur, contexte.formation);
+    return true;
+  };
+}
+
+/**
+ * Imports a chosen CSV file (or its text) as new records of the module, line after line, each
+ * through the save path. The caller then reloads the list and reports that data changed,
+ * whatever the outcome: records saved before a failure stay.
+ */
+export async function importerCsv(
+  fichier: Blob | string,
+  contexte: ContexteImportCsv,
+): Promise<ResultatCsv> {
+  if (!contexte.peutEcrire) return { ok: false, message: MESSAGE_IMPORT_REFUSE, nombre: 0 };
+  let nombre = 0;
+  try {
+    const texte = typeof fichier === 'string' ? fichier : await texteFichierCsv(fichier);
+    const lecture = lireCsv(contexte.module, texte);
+    if (!lecture.ok) return { ok: false, message: lecture.message, nombre: 0 };
+    const enregistrer = contexte.enregistrer ?? enregistreurLocal(contexte);
+    const total = lecture.lignes.length;
+    contexte.progression?.(0, total);
+    for (let i = 0; i < total; i += 1) {
+      const fiche = ficheDepuisLigne(
+        contexte.module,
+        lecture.colonnes,
+        lecture.lignes[i],
+        new Date(),
+      );
+      if (await enregistrer(fiche)) nombre += 1;
+      if ((i + 1) % PAS_PROGRESSION_IMPORT === 0 || i + 1 === total) {
+        contexte.progression?.(i + 1, total);
+      }
+    }
+    return { ok: true, message: messageImportCsv(nombre), nombre };
+  } catch {
+    return { ok: false, message: MESSAGE_CSV_ILLISIBLE, nombre };
+  }
+}
