@@ -223,3 +223,43 @@ describe('coque de l’application', () => {
     assert.deepEqual(erreursPage, []);
   });
 });
+
+describe('écran tactile bas en paysage', () => {
+  let hote;
+  let navigateur;
+
+  before(async () => {
+    hote = await demarrerHote();
+    navigateur = await lancerNavigateur({ largeur: 900, hauteur: 480 });
+    const cdp = await navigateur.contexte.newCDPSession(navigateur.page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+  });
+
+  after(async () => {
+    await navigateur?.fermer();
+    await hote?.arreter();
+  });
+
+  it('900 × 480 au doigt est compact (en-tête 48 px, champs 40 px) ; 900 × 600 ne l’est pas', async () => {
+    const { page } = navigateur;
+    const app = await Application.ouvrir(page, hote.url);
+    await app.initialiser({ pin: PIN });
+    const racine = () =>
+      page.evaluate(() => ({
+        compact: document.documentElement.classList.contains('riviro-apk-phone'),
+        hauteurChamp: window
+          .getComputedStyle(document.documentElement)
+          .getPropertyValue('--riviro-field-height')
+          .trim(),
+      }));
+    assert.deepEqual(await racine(), { compact: true, hauteurChamp: '40px' });
+    assert.equal(Math.round((await app.testid('entete').boundingBox()).height), 48);
+
+    await page.setViewportSize({ width: 900, height: 600 });
+    await page.waitForFunction(
+      () => !document.documentElement.classList.contains('riviro-apk-phone'),
+    );
+    assert.deepEqual(await racine(), { compact: false, hauteurChamp: '44px' });
+    assert.equal(Math.round((await app.testid('entete').boundingBox()).height), 56);
+  });
+});
