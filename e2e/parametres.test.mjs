@@ -4,19 +4,21 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
-import { Cadre, initialiserAppareil, journal } from './securite/pages.mjs';
+import { journal } from './securite/pages.mjs';
+import { Application } from './shell/application.mjs';
 
 describe('paramètres de la structure', () => {
   let hote;
   let navigateur;
   let page;
+  let app;
 
   before(async () => {
     hote = await demarrerHote();
     navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     page = navigateur.page;
-    await page.goto(hote.url);
-    await initialiserAppareil(page, { nom: 'Garde Plus' });
+    app = await Application.ouvrir(page, hote.url);
+    await app.initialiser({ identifiant: 'Patron', structure: 'Garde Plus' });
   });
 
   after(async () => {
@@ -25,8 +27,8 @@ describe('paramètres de la structure', () => {
   });
 
   it('saves the identity: new dashboard heading, MAJ_PARAMETRES, kept after a reload', async () => {
-    const cadre = new Cadre(page);
-    await cadre.ouvrirParametres();
+    assert.equal(await app.tableauDeBord.titre(), 'Tableau de bord — Garde Plus');
+    await app.ouvrirParametres();
     await page.getByTestId('ecran-parametres').waitFor();
     await page.getByTestId('parametres-entreprise').fill('Sentinelles SARL');
     await page.getByTestId('parametres-pays').selectOption('CD');
@@ -42,8 +44,8 @@ describe('paramètres de la structure', () => {
       /^Identité et préférences documentaires enregistrées\./,
     );
 
-    await cadre.accueil();
-    assert.equal(await cadre.titreTableau.textContent(), 'Tableau de bord — Sentinelles SARL');
+    await app.choisirDansBarreLaterale('accueil');
+    assert.equal(await app.tableauDeBord.titre(), 'Tableau de bord — Sentinelles SARL');
     assert.deepEqual((await journal(page)).at(-1), [
       'Patron',
       'MAJ_PARAMETRES',
@@ -51,8 +53,7 @@ describe('paramètres de la structure', () => {
       'Sentinelles SARL',
     ]);
 
-    await page.reload();
-    await cadre.titreTableau.waitFor();
-    assert.equal(await cadre.titreTableau.textContent(), 'Tableau de bord — Sentinelles SARL');
+    await app.recharger();
+    assert.equal(await app.tableauDeBord.titre(), 'Tableau de bord — Sentinelles SARL');
   });
 });

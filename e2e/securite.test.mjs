@@ -3,14 +3,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
-import {
-  Cadre,
-  EcranConnexion,
-  EcranInitialisation,
-  PIN,
-  initialiserAppareil,
-  journal,
-} from './securite/pages.mjs';
+import { EcranConnexion, EcranInitialisation, PIN, journal } from './securite/pages.mjs';
+import { Application } from './shell/application.mjs';
 
 describe('initialisation, connexion et verrouillage', () => {
   let hote;
@@ -31,7 +25,7 @@ describe('initialisation, connexion et verrouillage', () => {
   });
 
   it('keeps the step-2 draft across a reload, without the PIN', async () => {
-    await page.goto(hote.url);
+    await Application.ouvrir(page, hote.url);
     const init = new EcranInitialisation(page);
     await init.etape1({ identifiant: 'Patron', pin: '12ab3456' });
     assert.equal(await init.champ('init-pin').inputValue(), '123456');
@@ -59,10 +53,12 @@ describe('initialisation, connexion et verrouillage', () => {
   });
 
   it('initialises a new device, reloads into the dashboard, locks and unlocks', async () => {
-    await page.goto(hote.url);
-    await initialiserAppareil(page, { pays: 'Sénégal' });
-    const cadre = new Cadre(page);
-    assert.equal(await cadre.titreTableau.textContent(), 'Tableau de bord — Mon Entreprise');
+    const app = await Application.ouvrir(page, hote.url);
+    const init = new EcranInitialisation(page);
+    await init.etape1({ identifiant: 'Patron', pin: PIN, pays: 'Sénégal (+221 — FCFA)' });
+    await init.creer();
+    await app.testid('tableau-de-bord').waitFor();
+    assert.equal(await app.tableauDeBord.titre(), 'Tableau de bord — Mon Entreprise');
     assert.equal(
       await page.evaluate(() => window.localStorage.getItem('riviro-assistant-draft-v1')),
       null,
@@ -71,13 +67,12 @@ describe('initialisation, connexion et verrouillage', () => {
       ['Patron', 'INITIALISATION', 'appareil_maitre', 'Mon Entreprise'],
     ]);
 
-    await page.reload();
-    await cadre.titreTableau.waitFor();
+    await app.recharger();
+    assert.equal(await app.ecran(), 'accueil');
     assert.equal(await page.getByTestId('ecran-connexion').count(), 0);
 
-    await cadre.verrouiller();
+    await app.verrouiller();
     const connexion = new EcranConnexion(page);
-    await connexion.racine.waitFor();
     assert.equal(await connexion.raison.textContent(), 'Session verrouillée manuellement.');
     assert.equal(
       await page.evaluate(() => window.sessionStorage.getItem('riviro-session-uid')),
@@ -92,7 +87,7 @@ describe('initialisation, connexion et verrouillage', () => {
     assert.equal(await connexion.compte.inputValue(), ' PATRON ');
 
     await connexion.deverrouiller(' PATRON ', PIN);
-    await cadre.titreTableau.waitFor();
+    await app.testid('tableau-de-bord').waitFor();
     assert.ok(await page.evaluate(() => window.sessionStorage.getItem('riviro-session-uid')));
     assert.equal((await journal(page)).length, 1, 'unlocking journals nothing');
     assert.deepEqual(erreursPage, []);

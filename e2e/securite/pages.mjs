@@ -1,5 +1,5 @@
-// Page objects of the first-run, login and settings screens, and a raw read of the journal
-// from the page's own database.
+// Page objects of the first-run and login screens in detail (the frame's are in
+// ../shell/application.mjs), and a raw read of the journal from the page's own database.
 
 export const PIN = '482915';
 
@@ -42,33 +42,6 @@ export class EcranConnexion {
     await this.pin.fill(pin);
     await this.page.getByRole('button', { name: "Déverrouiller l'application" }).click();
   }
-}
-
-export class Cadre {
-  constructor(page) {
-    this.page = page;
-    this.titreTableau = page.getByTestId('titre-tableau-de-bord');
-  }
-  verrouiller() {
-    return this.page.getByTestId('btn-verrouiller').click();
-  }
-  ouvrirParametres() {
-    return this.page.getByTestId('btn-parametres').click();
-  }
-  accueil() {
-    return this.page.getByTestId('laterale-accueil').click();
-  }
-}
-
-/** A new device initialised by "Patron" with the given country and organisation name. */
-export async function initialiserAppareil(page, { pays = 'Sénégal', nom = '' } = {}) {
-  const init = new EcranInitialisation(page);
-  await init.racine.waitFor();
-  await init.etape1({ identifiant: 'Patron', pin: PIN, pays: `${pays} (+221 — FCFA)` });
-  await init.versEtape2();
-  await init.etape2({ nom });
-  await init.creer();
-  await new Cadre(page).titreTableau.waitFor();
 }
 
 /** The journal entries as stored, in chain order. */
