@@ -30,6 +30,11 @@ total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$ligne"); total=${total:-0}
 ko=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$ligne"); ko=${ko:-0}
 compter "ctest" $((total - ko)) "$ko" "$code"
 
+etape "Hôte : fuzzing (libFuzzer, ASan + UBSan, 20 s par cible)"
+bash fuzz/executer.sh 20 2>&1 | tee test-results/fuzz.log
+code=${PIPESTATUS[0]}
+compter "fuzz" $((code == 0)) 0 "$code"
+
 etape "Interface : types"
 npx tsc --noEmit -p tsconfig.json
 code=$?; compter "tsc" $((code == 0)) 0 "$code"
