@@ -1,0 +1,196 @@
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { verifierJournal } from '../accounts/journal';
+import { octetsDeBase64 } from '../documents/sorties-outils';
+import { exemplesCalcules, moduleParId } from './catalogue';
+import { MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE, texteCsv } from './csv';
+import { exporterCsv, importerCsv, type ContexteImportCsv } from './operations-csv';
+import { configurerMagasin, enregistrerFiche, lireTable } from './store';
+import { journalBrut, nouveauMagasin } from './store-test-outils';
+
+const module1 = moduleParId('module1')!;
+const module3 = moduleParId('module3')!;
+const T1 = module1.table;
+const fixture = (nom: string) => readFileSync(new URL(`./fixtures/${nom}`, import.meta.url));
+
+const invoke = vi.fn(async (_commande: string, args: Record<string, unknown>) => {
+  return `/Documents/RIVIRO/${String(args.nomFichier)}`;
+});
+
+beforeEach(() => {
+  nouveauMagasin();
+  invoke.mockClear();
+  vi.stubGlobal('__RIVIRO__', { invoke });
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  configurerMagasin();
+});
+
+const contexte = (autres: Partial<ContexteImportCsv> = {}): ContexteImportCsv => ({
+  module: module1,
+  peutEcrire: true,
+  utilisateur: 'gerant',
+  formation: false,
+  ...autres,
+});
+
+/** The text the host was asked to write by the last save. */
+function texteEcrit(): string {
+  const args = invoke.mock.calls.at(-1)![1];
+  return new TextDecoder('utf-8', { ignoreBOM: true }).decode(
+    octetsDeBase64(String(args.contenuBase64)),
+  );
+}
+
+describe('exporterCsv', () => {
+  const maintenant = new Date(2026, 10, 28);
+
+  it('saves the visible list under the dated name and reports the count and the path', async () => {
+    const resultat = await exporterCsv(module1, exemplesCalcules(module1), maintenant);
+    expect(invoke).toHaveBeenCalledWith(
+      'enregistrer_fichier_local',
+      expect.objectContaining({ nomFichier: 'module1-28-11-2026.csv', ouvrirApres: false }),
+    );
+    expect(texteEcrit()).toBe(texteCsv(module1, exemplesCalcules(module1)));
+    expect(resultat).toEqual({
+      ok: true,
+      nombre: 3,
+      message:
+        '3 ligne(s) CSV exportée(s). Fichier enregistré dans : /Documents/RIVIRO/module1-28-11-2026.csv',
+    });
+  });
+
+  it('shows only the save message when the save fails', async () => {
+    invoke.mockRejectedValueOnce(new Error('disque plein'));
+    const resultat = await exporterCsv(module1, exemplesCalcules(module1), maintenant);
+    expect(resultat).toEqual({
+      ok: false,
+      nombre: 0,
+      message: "Échec d'enregistrement Windows : disque plein",
+    });
+  });
+
+  it('exports nothing for an empty list', async () => {
+    expect(await exporterCsv(module1, [], maintenant)).toEqual({
+      ok: false,
+      message: '',
+      nombre: 0,
+    });
+    expect(invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe('importerCsv', () => {
+  it('re-imports an exported file as new records with the same values', async () => {
+    const source = await Promise.all(
+      exemplesCalcules(module1).map((e, i) =>
+        enregistrerFiche(T1, i === 0 ? { ...e, observations: 'a;"b"\nc' } : e, 'gerant'),
+      ),
+    );
+    await exporterCsv(module1, source);
+    const fichier = new Blob([texteEcrit()], { type: 'text/csv' });
+
+    const resultat = await importerCsv(fichier, contexte());
+
+    expect(resultat).toEqual({
+      ok: true,
+      nombre: 3,
+      message: '3 ligne(s) importée(s) depuis le fichier CSV.',
+    });
+    const table = await lireTable(T1);
+    expect(table).toHaveLength(6);
+    const nouvelles = table.filter((f) => !source.some((s) => s.id === f.id));
+    expect(nouvelles).toHaveLength(3);
+    for (const nouvelle of nouvelles) {
+      const origine = source.find((s) => s.numero_contrat === nouvelle.numero_contrat)!;
+      for (const champ of module1.champs) expect(nouvelle[champ.cle]).toEqual(origine[champ.cle]);
+      expect(nouvelle).toMatchObject({ version_enregistrement: 1, est_exemple: false });
+      expect(nouvelle.op_uuid).not.toBe(origine.op_uuid);
+    }
+    const creations = (await journalBrut()).filter((e) => e.action === 'CREATION');
+    expect(creations).toHaveLength(6);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 6 });
+  });
+
+  it('imports the comma fixture file and recomputes the computed fields', async () => {
+    const fichier = new Blob([fixture('module1-cles-virgules.csv')]);
+    const resultat = await importerCsv(fichier, contexte());
+    expect(resultat.message).toBe('4 ligne(s) importée(s) depuis le fichier CSV.');
+    const a = (await lireTable(T1)).find((f) => f.numero_contrat === 'CTR-A')!;
+    expect(a).toMatchObject({ montant_total: 370000, reste_a_payer: 369987.5 });
+    expect(a.observations).toBe('Relève 06h00\nRonde 22h00, clés au poste');
+  });
+
+  it('marks training records and journals nothing in training mode', async () => {
+    await importerCsv(
+      'designation;stock_actuel\r\nGilet;3',
+      contexte({ module: module3, formation: true }),
+    );
+    const [fiche] = await lireTable(module3.table);
+    expect(fiche).toMatchObject({ designation: 'Gilet', stock_actuel: 3, est_formation: true });
+    expect(await journalBrut()).toEqual([]);
+  });
+
+  it('refuses a role without the right to write, before reading anything', async () => {
+    const resultat = await importerCsv('numero_contrat\r\nX', contexte({ peutEcrire: false }));
+    expect(resultat).toEqual({ ok: false, message: MESSAGE_IMPORT_REFUSE, nombre: 0 });
+    expect(await lireTable(T1)).toEqual([]);
+  });
+
+  it('gives the no-data message for a header-only file', async () => {
+    const resultat = await importerCsv(new Blob([fixture('module5-entete-seul.csv')]), contexte());
+    expect(resultat).toEqual({ ok: false, message: MESSAGE_CSV_VIDE, nombre: 0 });
+  });
+
+  it('refuses a file that is not UTF-8', async () => {
+    const latin1 = new Uint8Array([...new TextEncoder().encode('nom_client\r\nCaf'), 0xe9]);
+    const resultat = await importerCsv(new Blob([latin1]), contexte());
+    expect(resultat).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE, nombre: 0 });
+  });
+
+  it('counts only accepted saves, and keeps what was saved before a failure', async () => {
+    const recues: unknown[] = [];
+    const refuseLeDeuxieme = vi.fn(async (fiche: Record<string, unknown>) => {
+      recues.push(fiche);
+      return recues.length !== 2;
+    });
+    const trois = 'nom_client\r\nA\r\nB\r\nC';
+    expect(await importerCsv(trois, contexte({ enregistrer: refuseLeDeuxieme }))).toMatchObject({
+      ok: true,
+      nombre: 2,
+      message: '2 ligne(s) importée(s) depuis le fichier CSV.',
+    });
+    expect(recues[0]).not.toHaveProperty('id');
+
+    let appels = 0;
+    const casseAuTroisieme = async () => {
+      appels += 1;
+      if (appels === 3) throw new Error('base indisponible');
+      return true;
+    };
+    expect(await importerCsv(trois + '\r\nD', contexte({ enregistrer: casseAuTroisieme }))).toEqual(
+      {
+        ok: false,
+        nombre: 2,
+        message: MESSAGE_CSV_ILLISIBLE,
+      },
+    );
+    expect(appels).toBe(3);
+  });
+
+  it('reports progress from 0 to the total', async () => {
+    const lignes = Array.from({ length: 120 }, (_, i) => `C-${i}`);
+    const progression = vi.fn();
+    await importerCsv(['numero_contrat', ...lignes].join('\r\n'), {
+      ...contexte({ progression }),
+      enregistrer: async () => true,
+    });
+    expect(progression.mock.calls).toEqual([
+      [0, 120],
+      [50, 120],
+      [100, 120],
+      [120, 120],
+    ]);
+  });
+});
