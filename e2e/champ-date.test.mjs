@@ -3,28 +3,16 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
 import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
+import { paqueterEntree } from './outils/paquet.mjs';
 
 const RESULTATS = fileURLToPath(new URL('../test-results/', import.meta.url));
 const ENTREE = fileURLToPath(new URL('./champ-date/entree.tsx', import.meta.url));
 const LIBELLE = 'Date émission';
 
-async function construirePage() {
-  const resultat = await build({
-    entryPoints: [ENTREE],
-    bundle: true,
-    write: false,
-    format: 'iife',
-    jsx: 'automatic',
-    outdir: 'sortie',
-    target: 'es2020',
-    define: { 'process.env.NODE_ENV': '"development"' },
-    logLevel: 'silent',
-  });
-  const texte = (fin) => resultat.outputFiles.find((f) => f.path.endsWith(fin))?.text ?? '';
-  return { script: texte('.js'), style: texte('.css') };
+function construirePage() {
+  return paqueterEntree(ENTREE, { developpement: true });
 }
 
 /** The field as a user sees it. */

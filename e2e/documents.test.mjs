@@ -6,9 +6,9 @@ import { mkdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
 import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
+import { paqueterEntree } from './outils/paquet.mjs';
 
 const RESULTATS = fileURLToPath(new URL('../test-results/', import.meta.url));
 const ENTREE = fileURLToPath(new URL('./documents/entree.tsx', import.meta.url));
@@ -17,21 +17,8 @@ const DOSSIER_APP = 'RIVIRO Securite Privee Pro';
 const MESSAGE_WHATSAPP =
   "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 
-async function construirePage() {
-  const resultat = await build({
-    entryPoints: [ENTREE],
-    bundle: true,
-    write: false,
-    format: 'iife',
-    jsx: 'automatic',
-    outdir: 'sortie',
-    target: 'es2020',
-    loader: { '.svg': 'file' },
-    define: { 'process.env.NODE_ENV': '"development"' },
-    logLevel: 'silent',
-  });
-  const texte = (fin) => resultat.outputFiles.find((f) => f.path.endsWith(fin))?.text ?? '';
-  return { script: texte('.js'), style: texte('.css') };
+function construirePage() {
+  return paqueterEntree(ENTREE, { developpement: true });
 }
 
 /** The record sheet's export action and its status line. */

@@ -1,22 +1,13 @@
 // Bundles a TypeScript entry of the interface into one script for a page of the test host.
-import { build } from 'esbuild';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { paqueterEntree } from '../outils/paquet.mjs';
 
 const ICI = path.dirname(fileURLToPath(import.meta.url));
 
 /** The entry bundled as an immediately run script (no file written). */
 export async function construirePaquet(entree = path.join(ICI, 'scenarios.ts')) {
-  const resultat = await build({
-    entryPoints: [entree],
-    bundle: true,
-    write: false,
-    format: 'iife',
-    target: 'es2020',
-    platform: 'browser',
-    logLevel: 'silent',
-  });
-  return resultat.outputFiles[0].text;
+  return (await paqueterEntree(entree)).script;
 }
 
 /**
