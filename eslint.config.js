@@ -7,7 +7,7 @@ const MODULES_PURS = [
   'interface/records/catalogue*.ts',
   'interface/records/{dates,nombres,pays,mise-en-page,csv}*.ts',
   'interface/documents/{modele,qr,reglages-tableau,composition}*.ts',
-  'interface/accounts/{journal-chaine,droits,structure}*.ts',
+  'interface/accounts/{journal-chaine,droits,comptes,structure}*.ts',
   'interface/hote/*.ts',
 ];
 

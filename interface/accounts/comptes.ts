@@ -1,7 +1,5 @@
 // Accounts of the device: the `Compte` record, the capabilities of each role and the lookup of
-// an account by the identifier typed at login. Reading and storing go through the store.
-
-export { enregistrerCompte, lireComptes } from '../records/store-comptes';
+// an account by the identifier typed at login. Reading and storing are the store's (store-comptes).
 
 export type Role = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
 

@@ -2,7 +2,8 @@
 // identifier, collaboration server state when a host is present, record counts. Each step's
 // source is a dependency so the order and the decisions can be tested without a browser.
 
-import { lireComptes, type Compte } from '../accounts/comptes';
+import type { Compte } from '../accounts/comptes';
+import { lireComptes } from '../records/store-comptes';
 import { RAISON_DEMARRAGE, lireMarqueSession } from '../accounts/session';
 import { structureParDefaut, type Structure } from '../accounts/structure';
 import { appelerCommandeBureau, pontBureau } from '../hote/pont';
