@@ -4,14 +4,26 @@ import { verifierJournal } from '../accounts/journal';
 import { octetsDeBase64 } from '../documents/sorties-outils';
 import { exemplesCalcules, moduleParId } from './catalogue';
 import { MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE, texteCsv } from './csv';
-import { exporterCsv, importerCsv, type ContexteImportCsv } from './operations-csv';
+import {
+  LIGNES_PAR_TRANSACTION,
+  exporterCsv,
+  importerCsv,
+  type ContexteImportCsv,
+} from './operations-csv';
 import { configurerMagasin, enregistrerFiche, lireTable } from './store';
+import * as store from './store';
 import { journalBrut, nouveauMagasin } from './store-test-outils';
 
 const module1 = moduleParId('module1')!;
 const module3 = moduleParId('module3')!;
 const T1 = module1.table;
 const fixture = (nom: string) => readFileSync(new URL(`./fixtures/${nom}`, import.meta.url));
+
+// The real save, with a way to make one call fail.
+vi.mock('./store', async (original) => {
+  const reel = await original<typeof import('./store')>();
+  return { ...reel, enregistrerFiche: vi.fn(reel.enregistrerFiche) };
+});
 
 const invoke = vi.fn(async (_commande: string, args: Record<string, unknown>) => {
   return `/Documents/RIVIRO/${String(args.nomFichier)}`;
@@ -122,6 +134,16 @@ describe('importerCsv', () => {
     expect(a.observations).toBe('Relève 06h00\nRonde 22h00, clés au poste');
   });
 
+  it('saves the lines in file order, journal entries included', async () => {
+    const refs = Array.from({ length: 70 }, (_, i) => `C-${String(i).padStart(2, '0')}`);
+    await importerCsv(['numero_contrat', ...refs].join('\r\n'), contexte());
+    const table = await lireTable(T1);
+    const parId = new Map(table.map((f) => [f.id, f.numero_contrat]));
+    const journal = (await journalBrut()).map((e) => parId.get(e.cible.split(':')[1]));
+    expect(journal).toEqual(refs);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 70 });
+  });
+
   it('marks training records and journals nothing in training mode', async () => {
     await importerCsv(
       'designation;stock_actuel\r\nGilet;3',
@@ -177,6 +199,33 @@ describe('importerCsv', () => {
       },
     );
     expect(appels).toBe(3);
+  });
+
+  it('on the owner device, a failing save undoes its group of lines only', async () => {
+    const reel = vi.mocked(store.enregistrerFiche).getMockImplementation()!;
+    let appels = 0;
+    vi.mocked(store.enregistrerFiche).mockImplementation((...args) => {
+      appels += 1;
+      return appels === LIGNES_PAR_TRANSACTION + 10
+        ? Promise.reject(new Error('quota dépassé'))
+        : reel(...args);
+    });
+    const lignes = Array.from({ length: 3 * LIGNES_PAR_TRANSACTION }, (_, i) => `C-${i}`);
+    try {
+      const resultat = await importerCsv(['numero_contrat', ...lignes].join('\r\n'), contexte());
+      expect(resultat).toEqual({
+        ok: false,
+        nombre: LIGNES_PAR_TRANSACTION,
+        message: MESSAGE_CSV_ILLISIBLE,
+      });
+    } finally {
+      vi.mocked(store.enregistrerFiche).mockImplementation(reel);
+    }
+    const table = await lireTable(T1);
+    expect(table.map((f) => f.numero_contrat).sort()).toEqual(
+      lignes.slice(0, LIGNES_PAR_TRANSACTION).sort(),
+    );
+    expect(await verifierJournal()).toEqual({ intact: true, total: LIGNES_PAR_TRANSACTION });
   });
 
   it('reports progress from 0 to the total', async () => {

@@ -12,8 +12,8 @@ import {
   nomFichierCsv,
   texteCsv,
 } from './csv';
-import { ficheDepuisLigne, lireCsv } from './csv-lecture';
-import { enregistrerFiche } from './store';
+import { ficheDepuisLigne, lireCsv, type LectureCsv } from './csv-lecture';
+import { enTransaction, enregistrerFiche } from './store';
 import type { ValeursFiche } from './types';
 
 /** Outcome of an export or an import: the message for the screen's message line. */
@@ -74,6 +74,13 @@ export interface ContexteImportCsv {
 /** Lines saved between two progress reports. */
 export const PAS_PROGRESSION_IMPORT = 50;
 
+/**
+ * Lines saved by one store transaction on the owner's device. Each line is still saved by
+ * `enregistrerFiche` with its own journal entry; grouping them spares a database commit per
+ * line. A failure undoes the lines of its group only: earlier groups stay.
+ */
+export const LIGNES_PAR_TRANSACTION = 50;
+
 const DECODEUR_UTF8 = new TextDecoder('utf-8', { fatal: true });
 
 /** The file as UTF-8 text; bytes that are not UTF-8 make it unreadable. */
@@ -81,17 +88,57 @@ export async function texteFichierCsv(fichier: Blob): Promise<string> {
   return DECODEUR_UTF8.decode(await fichier.arrayBuffer());
 }
 
-function enregistreurLocal(contexte: ContexteImportCsv): EnregistreurImport {
-  return async (fiche) => {
-    await enregistrerFiche(contexte.module.table, fiche, contexte.utilisateur, contexte.formation);
-    return true;
-  };
+type LignesLues = Extract<LectureCsv, { ok: true }>;
+
+/** Builds the record of each line just before saving it, so auto-values take that instant. */
+function fiche(contexte: ContexteImportCsv, lecture: LignesLues, i: number) {
+  return ficheDepuisLigne(contexte.module, lecture.colonnes, lecture.lignes[i], new Date());
+}
+
+function signalerProgression(contexte: ContexteImportCsv, faites: number, total: number): void {
+  if (faites % PAS_PROGRESSION_IMPORT === 0 || faites === total) {
+    contexte.progression?.(faites, total);
+  }
+}
+
+/** Owner's device and training mode: groups of lines, each group in one store transaction. */
+async function enregistrerLocalement(
+  contexte: ContexteImportCsv,
+  lecture: LignesLues,
+  compter: (lignes: number) => void,
+): Promise<void> {
+  const { module, utilisateur, formation } = contexte;
+  const total = lecture.lignes.length;
+  for (let debut = 0; debut < total; debut += LIGNES_PAR_TRANSACTION) {
+    const fin = Math.min(total, debut + LIGNES_PAR_TRANSACTION);
+    await enTransaction([module.table, 'journal', 'meta'], async () => {
+      for (let i = debut; i < fin; i += 1) {
+        await enregistrerFiche(module.table, fiche(contexte, lecture, i), utilisateur, formation);
+      }
+    });
+    compter(fin - debut);
+    signalerProgression(contexte, fin, total);
+  }
+}
+
+/** Through the given save path, one line after the other; only accepted lines count. */
+async function enregistrerParChemin(
+  contexte: ContexteImportCsv,
+  lecture: LignesLues,
+  enregistrer: EnregistreurImport,
+  compter: (lignes: number) => void,
+): Promise<void> {
+  const total = lecture.lignes.length;
+  for (let i = 0; i < total; i += 1) {
+    if (await enregistrer(fiche(contexte, lecture, i))) compter(1);
+    signalerProgression(contexte, i + 1, total);
+  }
 }
 
 /**
- * Imports a chosen CSV file (or its text) as new records of the module, line after line, each
- * through the save path. The caller then reloads the list and reports that data changed,
- * whatever the outcome: records saved before a failure stay.
+ * Imports a chosen CSV file (or its text) as new records of the module, each line through the
+ * save path. The caller then reloads the list and reports that data changed, whatever the
+ * outcome: records saved before a failure stay.
  */
 export async function importerCsv(
   fichier: Blob | string,
@@ -103,20 +150,12 @@ export async function importerCsv(
     const texte = typeof fichier === 'string' ? fichier : await texteFichierCsv(fichier);
     const lecture = lireCsv(contexte.module, texte);
     if (!lecture.ok) return { ok: false, message: lecture.message, nombre: 0 };
-    const enregistrer = contexte.enregistrer ?? enregistreurLocal(contexte);
-    const total = lecture.lignes.length;
-    contexte.progression?.(0, total);
-    for (let i = 0; i < total; i += 1) {
-      const fiche = ficheDepuisLigne(
-        contexte.module,
-        lecture.colonnes,
-        lecture.lignes[i],
-        new Date(),
-      );
-      if (await enregistrer(fiche)) nombre += 1;
-      if ((i + 1) % PAS_PROGRESSION_IMPORT === 0 || i + 1 === total) {
-        contexte.progression?.(i + 1, total);
-      }
+    contexte.progression?.(0, lecture.lignes.length);
+    const compter = (lignes: number) => (nombre += lignes);
+    if (contexte.enregistrer) {
+      await enregistrerParChemin(contexte, lecture, contexte.enregistrer, compter);
+    } else {
+      await enregistrerLocalement(contexte, lecture, compter);
     }
     return { ok: true, message: messageImportCsv(nombre), nombre };
   } catch {
