@@ -115,27 +115,31 @@ void rejouerMutations(json::object& tables, const json::array& mutations) {
 }
 
 void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot) {
+  // Values are swapped, not assigned: the replaced ones go back into `snapshot`, so the caller
+  // frees them after releasing the lock.
   if (snapshot.app_nom)
-    etat.app_nom = std::move(*snapshot.app_nom);
+    std::swap(etat.app_nom, *snapshot.app_nom);
   if (snapshot.app_version)
-    etat.app_version = std::move(*snapshot.app_version);
+    std::swap(etat.app_version, *snapshot.app_version);
   if (snapshot.identifiant_paquet)
-    etat.identifiant_paquet = std::move(*snapshot.identifiant_paquet);
-  if (snapshot.structure)
-    etat.structure = std::move(*snapshot.structure);
+    std::swap(etat.identifiant_paquet, *snapshot.identifiant_paquet);
+  if (snapshot.structure) {
+    json::value structure(std::move(*snapshot.structure));
+    std::swap(etat.structure, structure);
+  }
   if (snapshot.comptes && !etat.comptes_maj) {
-    etat.comptes = std::move(*snapshot.comptes);
+    std::swap(etat.comptes, *snapshot.comptes);
     revoquerSessionsOrphelines(etat);
   }
   if (snapshot.invitations && !etat.invitations_maj)
-    etat.invitations = std::move(*snapshot.invitations);
+    std::swap(etat.invitations, *snapshot.invitations);
   if (snapshot.tables) {
     rejouerMutations(*snapshot.tables, etat.mutations);
-    etat.tables = std::move(*snapshot.tables);
+    std::swap(etat.tables, *snapshot.tables);
     etat.tables_json.reset();
   }
   if (snapshot.tombstones)
-    etat.tombstones = std::move(*snapshot.tombstones);
+    std::swap(etat.tombstones, *snapshot.tombstones);
   etat.revision += 1;
 }
 

@@ -28,7 +28,8 @@ struct Snapshot {
 /// JSON object.
 [[nodiscard]] std::variant<Snapshot, std::string> analyserSnapshot(std::string_view texte);
 
-/// Applies a parsed snapshot (its members are moved into the state): names, structure, the
+/// Applies a parsed snapshot (its members are swapped with the state's, so the replaced values
+/// are freed with `snapshot`, outside the lock): names, structure, the
 /// accounts unless `comptes_maj` (then sessions of missing or inactive accounts are revoked),
 /// the invitations unless `invitations_maj`, the tables with the pending mutations replayed on
 /// them, the tombstones; `revision` + 1.

@@ -1,0 +1,225 @@
+// Benchmark helper of the collaboration server (never part of the tests).
+//   banc_wifi servir <dossier>  serves 10,000 records on 127.0.0.1; writes port, token and the
+//                               bytes of the two measured bodies into <dossier>; runs until
+//                               its standard input closes.
+//   banc_wifi mesurer           times maj_snapshot_wifi and tirer_mutations_wifi, and a normal
+//                               request while 150 connections send one byte every 2 s.
+#include "main/commandes_application.hpp"
+#include "wifi/wifi_runtime.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace json = boost::json;
+using namespace riviro;
+using Horloge_ = std::chrono::steady_clock;
+
+namespace {
+
+/// About 5 MB: 10,000 records of about 500 bytes across the five module tables.
+std::string snapshotDeBanc(int fiches) {
+  json::object tables;
+  for (int m = 1; m <= 5; ++m)
+    tables["module" + std::to_string(m)] = json::array();
+  for (int i = 0; i < fiches; ++i) {
+    json::object f{{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
+                   {"op_uuid", "10000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
+                   {"version_enregistrement", 1 + i % 7},
+                   {"cree_le", "2026-03-01T08:00:00.000Z"},
+                   {"modifie_le", "2026-03-02T09:30:00.000Z"},
+                   {"est_exemple", false},
+                   {"est_formation", false},
+                   {"numero_contrat", "CTR-2026-" + std::to_string(i)},
+                   {"client", "Société cliente numéro " + std::to_string(i % 300)},
+                   {"site", "Site de gardiennage " + std::to_string(i % 120) + ", zone industrielle"},
+                   {"date_debut", "01/03/2026"},
+                   {"date_fin", "28/02/2027"},
+                   {"montant_mensuel", 185000 + i},
+                   {"statut", i % 3 == 0 ? "Actif" : "Suspendu"},
+                   {"agents", 2 + i % 5},
+                   {"observations", "Rondes de nuit, contrôle des accès et registre des visiteurs "
+                                    "tenu à jour."}};
+    tables["module" + std::to_string(1 + i % 5)].as_array().push_back(std::move(f));
+  }
+  json::object snapshot{{"app_nom", "RIVIRO Sécurité Privée Pro"},
+                        {"app_version", "1.0.1"},
+                        {"identifiant_paquet", "com.riviro.zurovaro_zeriro"},
+                        {"structure", {{"nomOrganisme", "Gardiennage Banc"}}},
+                        {"comptes", json::array{{{"id", "c1"},
+                                                 {"identifiant", "agent"},
+                                                 {"role", "gestionnaire"},
+                                                 {"pin_hash_hex", "pin"},
+                                                 {"actif", true}}}},
+                        {"invitations", json::array()},
+                        {"tables", std::move(tables)},
+                        {"tombstones", json::array()}};
+  return json::serialize(snapshot);
+}
+
+ConfigurationWifi configurationBanc() {
+  ConfigurationWifi c;
+  c.adresseEcoute = "127.0.0.1";
+  c.candidatsAdresse = {};  // announces 127.0.0.1; nothing is looked up
+  c.documents = tableDocuments();
+  return c;
+}
+
+/// Status and body of one request to 127.0.0.1:port.
+std::string requete(std::uint16_t port, const std::string& brut) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return {};
+  }
+  send(s, brut.data(), brut.size(), MSG_NOSIGNAL);
+  std::string recu;
+  char tampon[65536];
+  for (ssize_t n; (n = recv(s, tampon, sizeof tampon, 0)) > 0;)
+    recu.append(tampon, static_cast<std::size_t>(n));
+  close(s);
+  return recu;
+}
+
+std::string corpsDe(const std::string& reponse) {
+  const auto fin = reponse.find("\r\n\r\n");
+  return fin == std::string::npos ? std::string() : reponse.substr(fin + 4);
+}
+
+double ms(Horloge_::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int servir(const std::string& dossier) {
+  auto runtime = std::make_shared<WifiRuntime>(configurationBanc());
+  auto statut = runtime->demarrer(0, snapshotDeBanc(10'000));
+  if (auto* erreur = std::get_if<std::string>(&statut)) {
+    std::cerr << *erreur << "\n";
+    return 1;
+  }
+  const auto port = static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
+  const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
+  const std::string login = corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
+                                                      std::to_string(corps.size()) + "\r\n\r\n" + corps));
+  const std::string jeton(json::parse(login).at("token").as_string());
+  std::ofstream(dossier + "/port") << port;
+  std::ofstream(dossier + "/jeton") << jeton;
+  std::ofstream(dossier + "/info", std::ios::binary)
+      << corpsDe(requete(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"));
+  std::ofstream(dossier + "/snapshot", std::ios::binary)
+      << corpsDe(requete(port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton +
+                                   "\r\n\r\n"));
+  std::ofstream(dossier + "/pret") << "1";
+  std::string ligne;
+  while (std::getline(std::cin, ligne)) {
+  }
+  runtime->arreter();
+  return 0;
+}
+
+int mesurer() {
+  const std::string texte = snapshotDeBanc(10'000);
+  std::printf("snapshot de banc : %.2f Mo, 10 000 fiches\n", static_cast<double>(texte.size()) / 1e6);
+  auto runtime = std::make_shared<WifiRuntime>(configurationBanc());
+  TableCommandes table;
+  enregistrerCommandesApplication(table, runtime);
+  std::vector<double> durees;
+  for (int i = 0; i < 15; ++i) {
+    const auto debut = Horloge_::now();
+    const ResultatCommande r = table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", texte}});
+    durees.push_back(ms(Horloge_::now() - debut));
+    if (!r.ok)
+      return 1;
+  }
+  std::printf("maj_snapshot_wifi (10 000 fiches, commande entière) : médiane %.1f ms, min %.1f ms"
+              " (cible < 25 ms)\n",
+              mediane(durees), *std::min_element(durees.begin(), durees.end()));
+
+  // Pull with 200 pending changes, then with none.
+  auto statut = runtime->demarrer(0, "{}");
+  const auto port = static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
+  const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
+  const std::string jeton(json::parse(corpsDe(requete(
+      port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) +
+                "\r\n\r\n" + corps))).at("token").as_string());
+  for (int i = 0; i < 200; ++i) {
+    const std::string m = R"({"op_uuid":"op)" + std::to_string(i) +
+                          R"(","type":"upsert","table":"module1","record":{"id":"n)" +
+                          std::to_string(i) + R"("}})";
+    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + jeton +
+                      "\r\nContent-Length: " + std::to_string(m.size()) + "\r\n\r\n" + m);
+  }
+  auto debut = Horloge_::now();
+  const ResultatCommande tire = table.appeler("tirer_mutations_wifi", json::object{});
+  const double avec = ms(Horloge_::now() - debut);
+  debut = Horloge_::now();
+  (void)table.appeler("tirer_mutations_wifi", json::object{});
+  const double sans = ms(Horloge_::now() - debut);
+  std::printf("tirer_mutations_wifi : %.2f ms avec 200 changements (%zu octets), %.3f ms sans\n",
+              avec, tire.valeur.as_string().size(), sans);
+
+  // 150 slow connections, one byte every 2 s, while normal requests are timed.
+  std::vector<int> lents;
+  for (int i = 0; i < 150; ++i) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+      lents.push_back(s);
+  }
+  std::vector<double> latences;
+  const auto fin = Horloge_::now() + std::chrono::seconds(12);
+  auto prochainOctet = Horloge_::now();
+  int reussies = 0;
+  while (Horloge_::now() < fin) {
+    if (Horloge_::now() >= prochainOctet) {
+      for (int s : lents)
+        send(s, "G", 1, MSG_NOSIGNAL);
+      prochainOctet += std::chrono::seconds(2);
+    }
+    const auto t = Horloge_::now();
+    const std::string r = requete(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n");
+    latences.push_back(ms(Horloge_::now() - t));
+    reussies += r.starts_with("HTTP/1.1 200") ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  for (int s : lents)
+    close(s);
+  std::printf("150 connexions lentes (1 octet / 2 s, %zu ouvertes) : %d/%zu requêtes normales "
+              "servies, latence max %.1f ms, médiane %.2f ms (cible < 1 s)\n",
+              lents.size(), reussies, latences.size(),
+              *std::max_element(latences.begin(), latences.end()), mediane(latences));
+  runtime->arreter();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "servir" && argc > 2)
+    return servir(argv[2]);
+  if (mode == "mesurer")
+    return mesurer();
+  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer\n";
+  return 2;
+}

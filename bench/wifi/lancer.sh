@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Collaboration server beside nginx on 127.0.0.1, same bytes, same wrk settings (4 connections,
+# "Connection: close"), then the in-process timings. Installs wrk and nginx from Debian when
+# missing. Usage: bash bench/wifi/lancer.sh [seconds per wrk run, default 10]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+duree=${1:-10}
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if ! command -v wrk >/dev/null || ! command -v nginx >/dev/null; then
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    wrk nginx-light >/dev/null
+fi
+cmake --build build --target riviro_banc_wifi >/dev/null
+
+travail=$(mktemp -d)
+chmod 755 "$travail" # nginx workers read the files as an unprivileged user
+nettoyer() {
+  [ -n "${pid_nginx:-}" ] && kill "$pid_nginx" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  [ -n "${pid_banc:-}" ] && wait "$pid_banc" 2>/dev/null || true
+  rm -rf "$travail"
+}
+trap nettoyer EXIT
+
+# Our server: runs until its standard input (descriptor 3 here) closes.
+exec 3> >(build/riviro_banc_wifi servir "$travail")
+pid_banc=$!
+for _ in $(seq 300); do [ -f "$travail/pret" ] && break; sleep 0.1; done
+port=$(cat "$travail/port")
+jeton=$(cat "$travail/jeton")
+
+# nginx: the same two bodies as static files.
+mkdir -p "$travail/www/api/wifi" "$travail/nginx"
+cp "$travail/info" "$travail/www/api/wifi/info"
+cp "$travail/snapshot" "$travail/www/api/wifi/snapshot"
+port_nginx=$((port + 1000))
+cat >"$travail/nginx/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $travail/nginx/nginx.pid;
+error_log stderr error;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  default_type application/json;
+  sendfile on;
+  client_body_temp_path $travail/nginx;
+  proxy_temp_path $travail/nginx;
+  fastcgi_temp_path $travail/nginx;
+  uwsgi_temp_path $travail/nginx;
+  scgi_temp_path $travail/nginx;
+  server {
+    listen 127.0.0.1:$port_nginx;
+    root $travail/www;
+    location / { add_header Cache-Control no-store; }
+  }
+}
+CONF
+nginx -p "$travail/nginx" -c "$travail/nginx/nginx.conf" &
+pid_nginx=$!
+sleep 0.5
+
+mesurer() { # label, url, extra header
+  local sortie
+  sortie=$(wrk -t2 -c4 -d"${duree}s" --latency -H "Connection: close" ${3:+-H "$3"} "$2")
+  local rps p99
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$sortie")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$sortie")
+  local erreurs
+  erreurs=$(grep -E 'Non-2xx|Socket errors' <<<"$sortie" | tr -s ' ' || true)
+  printf '%-34s %10s req/s   p99 %8s   %s\n' "$1" "$rps" "$p99" "$erreurs" >&2
+  echo "$rps"
+}
+
+echo "Corps : info $(stat -c %s "$travail/info") octets, snapshot $(stat -c %s "$travail/snapshot") octets"
+a=$(mesurer "serveur  GET /api/wifi/info" "http://127.0.0.1:$port/api/wifi/info")
+b=$(mesurer "nginx    GET /api/wifi/info" "http://127.0.0.1:$port_nginx/api/wifi/info")
+c=$(mesurer "serveur  GET /api/wifi/snapshot" "http://127.0.0.1:$port/api/wifi/snapshot" \
+  "Authorization: Bearer $jeton")
+d=$(mesurer "nginx    GET /api/wifi/snapshot" "http://127.0.0.1:$port_nginx/api/wifi/snapshot")
+awk -v a="$a" -v b="$b" 'BEGIN { printf "ratio serveur / nginx, info     : %.2f (cible >= 0.5)\n", a / b }'
+awk -v c="$c" -v d="$d" 'BEGIN { printf "ratio serveur / nginx, snapshot : %.2f (cible >= 1.0)\n", c / d }'
+
+build/riviro_banc_wifi mesurer
