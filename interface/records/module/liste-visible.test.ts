@@ -17,7 +17,10 @@ const m2 = moduleOuPremier('module2');
 
 const SANS: CriteresListe = { recherche: '', filtreStatut: 'TOUS', triColonne: '', triSens: 'asc' };
 
-function fiche(valeurs: Record<string, unknown>, i: number) {
+function fiche(
+  valeurs: Record<string, unknown>,
+  i: number,
+): Record<string, unknown> & { id: string } {
   return { id: `id-${i}`, modifie_le: `2026-01-${String(10 + i)}T00:00:00.000Z`, ...valeurs };
 }
 

@@ -114,16 +114,29 @@ export function champDeModule(module: DefinitionModule, cle: string): Definition
   return module.champs.find((c) => c.cle === cle);
 }
 
-/** Filter, then search, then sort of records already ordered by modification. */
+/** The records sorted by the chosen column, or as they are when no sort is set. */
+export function trierSelon<T extends ValeursFiche>(
+  module: DefinitionModule,
+  fiches: readonly T[],
+  criteres: Pick<CriteresListe, 'triColonne' | 'triSens'>,
+): readonly T[] {
+  if (!criteres.triColonne) return fiches;
+  const champ = champDeModule(module, criteres.triColonne);
+  return trier(fiches, champ, criteres.triColonne, criteres.triSens);
+}
+
+/**
+ * Status filter, search and sort of records already ordered by modification. Filtering keeps
+ * the order and the sort is stable, so sorting first gives the same list; the screen keeps the
+ * sorted records and filters them on every keystroke.
+ */
 export function listeVisible<T extends ValeursFiche>(
   module: DefinitionModule,
   fiches: readonly T[],
   criteres: CriteresListe,
 ): T[] {
-  const filtrees = rechercher(filtrerStatut(fiches, criteres.filtreStatut), criteres.recherche);
-  if (!criteres.triColonne) return filtrees;
-  const champ = champDeModule(module, criteres.triColonne);
-  return trier(filtrees, champ, criteres.triColonne, criteres.triSens);
+  const triees = trierSelon(module, fiches, criteres);
+  return rechercher(filtrerStatut(triees, criteres.filtreStatut), criteres.recherche);
 }
 
 /** A header click: the same column reverses the direction, another sorts ascending. */

@@ -1,0 +1,127 @@
+// One control of the record form, chosen by the field's type, with its label, "?" hint mark,
+// hint line and error message. Element id "f-{cle}", test identifier "champ-{cle}".
+
+import { useState, type CSSProperties } from 'react';
+import type { DefinitionChamp } from '../catalogue';
+import { ChampDate } from '../ChampDate';
+import { attributsCelluleGrille, type ChampMisEnPage } from '../mise-en-page';
+import { formatMontant, lireNombreSaisi, nombreAffiche } from '../nombres';
+import { estCleTelephone } from './formulaire';
+
+export interface ProprietesChampFormulaire {
+  readonly place: ChampMisEnPage;
+  readonly valeur: unknown;
+  readonly erreur?: string;
+  readonly devise: string;
+  readonly onChange: (valeur: unknown) => void;
+}
+
+function texte(valeur: unknown): string {
+  return valeur === undefined || valeur === null ? '' : String(valeur);
+}
+
+function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attributs: object }) {
+  const { champ, valeur, onChange } = p;
+  const [brut, setBrut] = useState<string | null>(null);
+  const nombre = champ.type === 'entier' || champ.type === 'montant';
+  const commun = { ...p.attributs, placeholder: p.place.presentation.placeholder };
+  if (champ.type === 'textarea') {
+    return (
+      <textarea {...commun} value={texte(valeur)} onChange={(e) => onChange(e.target.value)} />
+    );
+  }
+  if (nombre) {
+    return (
+      <input
+        {...commun}
+        type="text"
+        inputMode="numeric"
+        value={brut ?? nombreAffiche(valeur, false)}
+        onFocus={() => setBrut(nombreAffiche(valeur, true))}
+        onBlur={() => setBrut(null)}
+        onChange={(e) => {
+          setBrut(e.target.value);
+          onChange(lireNombreSaisi(e.target.value));
+        }}
+      />
+    );
+  }
+  const telephone = estCleTelephone(champ.cle);
+  return (
+    <input
+      {...commun}
+      type={telephone ? 'tel' : 'text'}
+      inputMode={telephone ? 'tel' : undefined}
+      value={texte(valeur)}
+      onChange={(e) => onChange(e.target.value)}
+    />
+  );
+}
+
+export function ChampFormulaire(p: ProprietesChampFormulaire) {
+  const { place, valeur, erreur, onChange } = p;
+  const { champ, presentation } = place;
+  const cellule = attributsCelluleGrille(place.disposition);
+  if (champ.type === 'date') {
+    return (
+      <ChampDate
+        cle={champ.cle}
+        libelle={presentation.libelle}
+        valeur={texte(valeur)}
+        obligatoire={champ.obligatoire === true}
+        infobulle={presentation.infobulle}
+        erreurFormulaire={erreur}
+        cellule={cellule}
+        onChange={onChange}
+      />
+    );
+  }
+  const idAide = `hint-${champ.cle}`;
+  const attributs = {
+    id: `f-${champ.cle}`,
+    'data-testid': `champ-${champ.cle}`,
+    className: 'riviro-input',
+    'aria-describedby': idAide,
+    'aria-invalid': erreur ? true : undefined,
+  };
+  let controle;
+  if (champ.type === 'select' || champ.type === 'statut') {
+    controle = (
+      <select {...attributs} value={texte(valeur)} onChange={(e) => onChange(e.target.value)}>
+        <option value="">Sélectionner...</option>
+        {(champ.options ?? []).map((option) => (
+          <option key={option} value={option}>
+            {option}
+          </option>
+        ))}
+      </select>
+    );
+  } else if (champ.type === 'calcule') {
+    const affiche = typeof valeur === 'number' ? formatMontant(valeur, p.devise) : texte(valeur);
+    controle = (
+      <input {...attributs} className="riviro-input riviro-calcule" readOnly value={affiche} />
+    );
+  } else {
+    controle = <Saisie {...p} champ={champ} attributs={attributs} />;
+  }
+  return (
+    <div className="riviro-champ" {...cellule} style={cellule.style as CSSProperties}>
+      <label className="riviro-label" htmlFor={`f-${champ.cle}`} title={presentation.infobulle}>
+        {presentation.libelle}
+        {champ.obligatoire ? ' *' : ''}
+        <span className="riviro-aide-marque" title={presentation.aide} aria-hidden="true">
+          ?
+        </span>
+      </label>
+      {controle}
+      <div id={idAide} className="riviro-aide">
+        {presentation.aide}
+      </div>
+      {erreur ? (
+        <div className="riviro-error riviro-champ-erreur" role="alert">
+          {erreur}
+        </div>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,164 @@
+// The detail view of one record: heading, version, status badge, every field as label and
+// value, and the actions (delete, edit, WhatsApp, orientation, preview, print, PDF).
+
+import { SelecteurOrientation } from '../../documents/orientation-selecteur';
+import type { OrientationA4 } from '../../documents/modele';
+import type { DefinitionModule } from '../catalogue';
+import { presentationChamp } from '../mise-en-page';
+import type { FicheLue } from '../store';
+import { BadgeStatut } from './cellules';
+import { texteCellule } from './liste-visible';
+
+/** A value longer than this takes the full width of the grid. */
+export const LONGUEUR_PLEINE_LARGEUR = 26;
+
+export interface ProprietesVueFiche {
+  readonly module: DefinitionModule;
+  readonly fiche: FicheLue;
+  readonly devise: string;
+  readonly telephone: boolean;
+  readonly peutEcrire: boolean;
+  readonly peutSupprimer: boolean;
+  readonly orientation: OrientationA4;
+  readonly onOrientation: (o: OrientationA4) => void;
+  readonly onSupprimer: () => void;
+  readonly onModifier: () => void;
+  readonly onWhatsApp: () => void;
+  readonly onApercu: () => void;
+  readonly onImprimer: () => void;
+  readonly onExporter: () => void;
+}
+
+function estAbsente(valeur: unknown): boolean {
+  return valeur === undefined || valeur === null || valeur === '';
+}
+
+export function titreFiche(module: DefinitionModule, fiche: FicheLue): string {
+  const premiere = fiche[module.colonnes[0]];
+  const reference = estAbsente(premiere) ? String(fiche.id ?? '').slice(0, 8) : String(premiere);
+  return `Fiche ${module.objetCentral} — ${reference}`;
+}
+
+export function VueFiche(p: ProprietesVueFiche) {
+  const { module, fiche, devise } = p;
+  const id = module.id;
+  return (
+    <article className="riviro-carte riviro-fiche" data-testid={`fiche-${id}`}>
+      <h2>{titreFiche(module, fiche)}</h2>
+      <p className="riviro-fiche-version">
+        Version {String(fiche.version_enregistrement ?? 1)} <BadgeStatut statut={fiche.statut} />
+      </p>
+      <dl className="riviro-fiche-grille">
+        {module.champs.map((champ) => {
+          const valeur = fiche[champ.cle];
+          const shown = estAbsente(valeur) ? '—' : texteCellule(champ, valeur, devise);
+          const large = champ.type === 'textarea' || shown.length > LONGUEUR_PLEINE_LARGEUR;
+          return (
+            <div
+              key={champ.cle}
+              className={large ? 'riviro-fiche-champ riviro-large' : 'riviro-fiche-champ'}
+            >
+              <dt>{presentationChamp(champ, { devise }).libelle}</dt>
+              <dd>
+                {champ.type === 'statut' && !estAbsente(valeur) ? (
+                  <BadgeStatut statut={valeur} />
+                ) : (
+                  shown
+                )}
+              </dd>
+            </div>
+          );
+        })}
+      </dl>
+      <div className="riviro-fiche-actions">
+        {p.peutSupprimer ? (
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-danger"
+            data-testid={`supprimer-fiche-${id}`}
+            onClick={p.onSupprimer}
+          >
+            Supprimer
+          </button>
+        ) : null}
+        {p.peutEcrire ? (
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-principal"
+            data-testid={`modifier-fiche-${id}`}
+            onClick={p.onModifier}
+          >
+            Modifier
+          </button>
+        ) : null}
+        <button type="button" className="riviro-btn" onClick={p.onWhatsApp}>
+          WhatsApp
+        </button>
+        <SelecteurOrientation
+          type="fiche"
+          valeur={p.orientation}
+          onChanger={p.onOrientation}
+          compact
+          prefixe={`orientation-fiche-${id}`}
+        />
+        <button type="button" className="riviro-btn" onClick={p.onApercu}>
+          Aperçu
+        </button>
+        <button
+          type="button"
+          className="riviro-btn"
+          data-testid={`imprimer-${id}`}
+          onClick={p.onImprimer}
+        >
+          Imprimer
+        </button>
+        <button
+          type="button"
+          className="riviro-btn"
+          data-testid={`pdf-${id}`}
+          onClick={p.telephone ? p.onApercu : p.onExporter}
+        >
+          {p.telephone ? 'PDF interne' : 'Exporter PDF'}
+        </button>
+      </div>
+    </article>
+  );
+}
+
+export interface ProprietesConfirmation {
+  readonly libelle: string;
+  readonly onAnnuler: () => void;
+  readonly onConfirmer: () => void;
+}
+
+export function ConfirmationSuppression(p: ProprietesConfirmation) {
+  return (
+    <div className="riviro-voile">
+      <div
+        className="riviro-dialogue"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Confirmer la suppression"
+      >
+        <h2>Confirmer la suppression</h2>
+        <p>
+          Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est
+          enregistrée dans le journal d&apos;audit SHA-256.
+        </p>
+        <div className="riviro-dialogue-actions">
+          <button type="button" className="riviro-btn" onClick={p.onAnnuler}>
+            Annuler
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-danger"
+            data-testid="confirmer-suppression"
+            onClick={p.onConfirmer}
+          >
+            Confirmer la suppression
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

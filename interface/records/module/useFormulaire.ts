@@ -1,0 +1,172 @@
+// State and operations of the record form: opening (defaults and draft, or a record), changes
+// with the draft, saving through the store or the change submitter, leaving.
+
+import { useCallback, useState } from 'react';
+import { nouvelUuid } from '../../outils/uuid';
+import type { DefinitionModule } from '../catalogue';
+import { enregistrerFiche } from '../store';
+import type { ValeursFiche } from '../types';
+import {
+  cleBrouillon,
+  completerPourSoumission,
+  ecrireBrouillon,
+  effacerBrouillon,
+  ficheAEnregistrer,
+  issueSoumission,
+  lireBrouillon,
+  MESSAGE_CREE,
+  MESSAGE_LECTEUR_ENREGISTREMENT,
+  MESSAGE_MODIFIE,
+  MESSAGE_NON_APPLIQUE,
+  validerFormulaire,
+  valeursCalculees,
+  valeursEdition,
+  valeursNouvelleFiche,
+  versionDeBase,
+  type SoumettreChangement,
+  type StockageBrouillon,
+  type Valeurs,
+} from './formulaire';
+
+export interface EtatFormulaire {
+  readonly valeurs: Valeurs;
+  readonly idEdition: string | null;
+  readonly baseVersion: number | null;
+  readonly erreurs: Readonly<Record<string, string>>;
+  readonly sale: boolean;
+  readonly dialogue: boolean;
+}
+
+export interface OptionsFormulaire {
+  readonly module: DefinitionModule;
+  readonly peutEcrire: boolean;
+  readonly utilisateur: string;
+  readonly formation: boolean;
+  /** Given on a secondary device outside training mode. */
+  readonly soumettre?: SoumettreChangement;
+  readonly surMessage: (message: string) => void;
+  /** After a successful save, with the saved record. */
+  readonly surEnregistre: (fiche: ValeursFiche) => void;
+  /** The form was left (saved, abandoned, cancelled or after a conflict). */
+  readonly surQuitte: () => void;
+}
+
+function stockageLocal(): StockageBrouillon | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function useFormulaire(o: OptionsFormulaire) {
+  const [etat, setEtat] = useState<EtatFormulaire | null>(null);
+  const cle = cleBrouillon(o.module.id, o.formation);
+
+  const ouvrirNouveau = useCallback(() => {
+    const brouillon = lireBrouillon(stockageLocal(), cle);
+    const valeurs = valeursNouvelleFiche(o.module, brouillon, new Date());
+    setEtat({
+      valeurs,
+      idEdition: null,
+      baseVersion: null,
+      erreurs: {},
+      sale: false,
+      dialogue: false,
+    });
+  }, [cle, o.module]);
+
+  const ouvrirEdition = useCallback(
+    (fiche: ValeursFiche) => {
+      setEtat({
+        valeurs: valeursEdition(o.module, fiche),
+        idEdition: String(fiche.id),
+        baseVersion: versionDeBase(fiche),
+        erreurs: {},
+        sale: false,
+        dialogue: false,
+      });
+    },
+    [o.module],
+  );
+
+  const changer = useCallback(
+    (champ: string, valeur: unknown) => {
+      setEtat((e) => {
+        if (!e) return e;
+        const valeurs = { ...e.valeurs, [champ]: valeur };
+        if (!e.idEdition) ecrireBrouillon(stockageLocal(), cle, valeurs);
+        return { ...e, valeurs, sale: true };
+      });
+    },
+    [cle],
+  );
+
+  const fermer = useCallback(() => {
+    setEtat(null);
+    o.surQuitte();
+  }, [o]);
+
+  const quitter = useCallback(
+    (force: boolean) => {
+      if (etat && etat.sale && !force) {
+        setEtat({ ...etat, dialogue: true });
+        return;
+      }
+      fermer();
+    },
+    [etat, fermer],
+  );
+
+  const fermerDialogue = useCallback(() => {
+    setEtat((e) => (e ? { ...e, dialogue: false } : e));
+  }, []);
+
+  const enregistrer = useCallback(async (): Promise<boolean> => {
+    if (!etat) return false;
+    if (!o.peutEcrire) {
+      o.surMessage(MESSAGE_LECTEUR_ENREGISTREMENT);
+      return false;
+    }
+    const calculees = valeursCalculees(o.module, etat.valeurs);
+    const erreurs = validerFormulaire(o.module, calculees);
+    if (Object.keys(erreurs).length > 0) {
+      setEtat({ ...etat, erreurs, dialogue: false });
+      return false;
+    }
+    const fiche = ficheAEnregistrer(calculees, etat.idEdition);
+    let issue: { ok: boolean; conflit?: boolean; fiche?: ValeursFiche; message: string };
+    try {
+      if (o.soumettre) {
+        const complete = completerPourSoumission(fiche, etat.baseVersion, new Date(), nouvelUuid);
+        const changement = {
+          type: 'upsert' as const,
+          table: o.module.table,
+          record: complete,
+          ...(etat.idEdition ? { base_version: etat.baseVersion ?? 1 } : {}),
+        };
+        issue = issueSoumission(await o.soumettre(changement), complete);
+      } else {
+        const stockee = await enregistrerFiche(o.module.table, fiche, o.utilisateur, o.formation);
+        issue = { ok: true, fiche: stockee, message: '' };
+      }
+    } catch (erreur) {
+      issue = { ok: false, message: erreur instanceof Error ? erreur.message : '' };
+    }
+    if (!issue.ok) {
+      o.surMessage(issue.message || MESSAGE_NON_APPLIQUE);
+      if (issue.conflit) fermer();
+      else setEtat({ ...etat, erreurs: {}, dialogue: false });
+      return false;
+    }
+    if (!etat.idEdition) effacerBrouillon(stockageLocal(), cle);
+    o.surMessage(issue.message || (etat.idEdition ? MESSAGE_MODIFIE : MESSAGE_CREE));
+    setEtat(null);
+    o.surEnregistre(issue.fiche ?? fiche);
+    return true;
+  }, [etat, o, cle, fermer]);
+
+  return { etat, ouvrirNouveau, ouvrirEdition, changer, enregistrer, quitter, fermerDialogue };
+}
+
+export type ControleFormulaire = ReturnType<typeof useFormulaire>;

@@ -1,0 +1,96 @@
+// Document outputs of the module screen: orientations of the two kinds, the preview dialog's
+// state, and the list, selection and single-record outputs with their status messages.
+
+import { useCallback, useState } from 'react';
+import type { Structure } from '../../accounts/structure';
+import type { OrientationA4 } from '../../documents/modele';
+import { memoriserOrientation, orientationDe } from '../../documents/orientation';
+import type { ReglagesTableau } from '../../documents/reglages-tableau';
+import { envoyerRecapitulatifWhatsApp } from '../../documents/sorties-documents';
+import type { DefinitionModule } from '../catalogue';
+import type { FicheLue } from '../store';
+import {
+  composer,
+  exporterPdf,
+  ficheVierge,
+  imprimer,
+  titreEtat,
+  titreSelection,
+  type SourceDocument,
+} from './documents-module';
+
+export function sourceFiche(module: DefinitionModule, fiche: FicheLue): SourceDocument {
+  return { fiches: [fiche], titre: module.objetCentral, type: 'fiche' };
+}
+
+export function useSortiesModule(
+  module: DefinitionModule,
+  structure: Structure,
+  reglages: ReglagesTableau,
+  surMessage: (message: string) => void,
+) {
+  const [orientationListe, setOrientationListe] = useState(() => orientationDe('liste'));
+  const [orientationFiche, setOrientationFiche] = useState(() => orientationDe('fiche'));
+  const [listeChangee, setListeChangee] = useState(false);
+  const [apercu, setApercu] = useState<SourceDocument | null>(null);
+
+  const orientationDeType = (type: SourceDocument['type']) =>
+    type === 'liste' ? orientationListe : orientationFiche;
+
+  const changerOrientation = useCallback((type: SourceDocument['type'], o: OrientationA4) => {
+    memoriserOrientation(type, o);
+    if (type === 'liste') {
+      setOrientationListe(o);
+      setListeChangee(true);
+    } else setOrientationFiche(o);
+  }, []);
+
+  const documentDe = (source: SourceDocument) => {
+    const o = type(source);
+    return { document: composer(module, source, o, reglages, structure), orientation: o };
+  };
+  function type(source: SourceDocument): OrientationA4 {
+    return orientationDeType(source.type);
+  }
+
+  const exporter = async (source: SourceDocument, ouvrir = false) => {
+    const { document, orientation } = documentDe(source);
+    surMessage(await exporterPdf(module.id, document, orientation, ouvrir));
+  };
+  const imprimerSource = async (source: SourceDocument) => {
+    const { document, orientation } = documentDe(source);
+    surMessage(await imprimer(document, orientation));
+  };
+  const exporterFicheVierge = async () => {
+    surMessage(await ficheVierge(module, structure, listeChangee ? orientationListe : undefined));
+  };
+  const whatsApp = async (fiche: FicheLue) => {
+    surMessage(await envoyerRecapitulatifWhatsApp(module, fiche, structure));
+  };
+
+  return {
+    orientationListe,
+    orientationFiche,
+    apercu,
+    ouvrirApercu: setApercu,
+    fermerApercu: () => setApercu(null),
+    changerOrientation,
+    documentDe,
+    exporter,
+    imprimer: imprimerSource,
+    exporterFicheVierge,
+    whatsApp,
+    etat: (fiches: readonly FicheLue[]): SourceDocument => ({
+      fiches,
+      titre: titreEtat(module),
+      type: 'liste',
+    }),
+    selection: (fiches: readonly FicheLue[]): SourceDocument => ({
+      fiches,
+      titre: titreSelection(module),
+      type: 'liste',
+    }),
+  };
+}
+
+export type SortiesModule = ReturnType<typeof useSortiesModule>;
