@@ -1,7 +1,7 @@
 // Snapshot application, the state file across restarts, the static documents and the host
 // commands of the collaboration server.
 #include "main/commandes_application.hpp"
-#include "plateforme/donnees_locales.hpp"
+#include "wifi/dossier_etat.hpp"
 #include "wifi/etat_fichier.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/snapshot.hpp"
@@ -38,20 +38,14 @@ TEST(Valeurs, Sha256MinusculesHorodatage) {
 }
 
 TEST(Valeurs, NomDuDossierDEtat) {
-  EXPECT_EQ(plateforme::nettoyerNomFichier("com.riviro.zurovaro_zeriro", "d"),
-            "com.riviro.zurovaro_zeriro");
-  EXPECT_EQ(plateforme::nettoyerNomFichier("Facture n°12/2026.pdf", "d"), "Facture n_12_2026.pdf");
-  EXPECT_EQ(plateforme::nettoyerNomFichier("..\\secret", "d"), "_secret");
-  EXPECT_EQ(plateforme::nettoyerNomFichier("a..b", "d"), "d");
-  EXPECT_EQ(plateforme::nettoyerNomFichier("   .pdf", "d"), "pdf");
   const auto env = [](std::optional<std::string> xdg, std::optional<std::string> home) {
     return [=](std::string_view nom) { return nom == "XDG_DATA_HOME" ? xdg : home; };
   };
-  EXPECT_EQ(plateforme::dossierEtatWifi("..", env("/x", "/h")),
+  EXPECT_EQ(wifi::dossierEtatWifi("..", env("/x", "/h")),
             fs::path("/x/RIVIRO/com.riviro.app"));
-  EXPECT_EQ(plateforme::dossierEtatWifi("p", env(std::nullopt, "/h")),
+  EXPECT_EQ(wifi::dossierEtatWifi("p", env(std::nullopt, "/h")),
             fs::path("/h/.local/share/RIVIRO/p"));
-  EXPECT_FALSE(plateforme::dossierEtatWifi("p", env(std::nullopt, std::nullopt)));
+  EXPECT_FALSE(wifi::dossierEtatWifi("p", env(std::nullopt, std::nullopt)));
 }
 
 // ---------------------------------------------------------------------------------------------

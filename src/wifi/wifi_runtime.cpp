@@ -1,6 +1,6 @@
 #include "wifi/wifi_runtime.hpp"
 
-#include "plateforme/donnees_locales.hpp"
+#include "wifi/dossier_etat.hpp"
 #include "wifi/etat_fichier.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/routes.hpp"
@@ -80,7 +80,7 @@ json::array sessionsActives(const WifiState& etat, std::int64_t maintenant_ms) {
 ConfigurationWifi ConfigurationWifi::production() {
   ConfigurationWifi configuration;
   configuration.dossierEtat = [](std::string_view identifiant) {
-    return plateforme::dossierEtatWifi(identifiant);
+    return wifi::dossierEtatWifi(identifiant);
   };
   configuration.candidatsAdresse = wifi::candidatsAdresseProduction();
   configuration.documents = tableDocuments();
