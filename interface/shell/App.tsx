@@ -204,6 +204,7 @@ export function App() {
         actions={actions}
         surStructure={setStructure}
         surRecompter={recompter}
+        formation={formation}
         surChargerExemples={async () => {
           await chargerExemples(session.compte?.identifiant ?? '');
           recompter();

@@ -5,6 +5,7 @@ import { EcranParametres } from '../accounts/EcranParametres';
 import { JournalEcran } from '../accounts/JournalEcran';
 import type { Structure } from '../accounts/structure';
 import { moduleOuPremier } from '../records/catalogue';
+import { EcranModule } from '../records/module/EcranModule';
 import type { ActionsCadre } from './Cadre';
 import type { Comptes } from './comptage';
 import { EcranAVenir } from './EcranAVenir';
@@ -23,6 +24,7 @@ export interface ProprietesEcranCourant {
   surStructure(structure: Structure): void;
   surChargerExemples(): Promise<void>;
   surRecompter(): void;
+  formation: boolean;
 }
 
 export function EcranCourant(p: ProprietesEcranCourant) {
@@ -47,11 +49,17 @@ export function EcranCourant(p: ProprietesEcranCourant) {
     case 'module': {
       const module = moduleOuPremier(nav.moduleId);
       return (
-        <EcranAVenir
-          id={`module-${module.id}`}
-          titre={module.nom}
-          sousTitre={ECRANS.module.titreDefaut}
-          icone={module.icone}
+        <EcranModule
+          module={module}
+          compte={p.compte}
+          droits={droitsRole(p.compte.role)}
+          structure={p.structure}
+          formation={p.formation}
+          appareil={acces.estSecondaire ? 'secondaire' : 'principal'}
+          surVue={p.actions.surVue}
+          surModifications={p.actions.surModifications}
+          surDonneesModifiees={p.actions.surDonneesChangees}
+          surEntrainement={p.actions.surPratiquer}
         />
       );
     }
