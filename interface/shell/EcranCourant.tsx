@@ -49,18 +49,20 @@ export function EcranCourant(p: ProprietesEcranCourant) {
     case 'module': {
       const module = moduleOuPremier(nav.moduleId);
       return (
-        <EcranModule
-          module={module}
-          compte={p.compte}
-          droits={droitsRole(p.compte.role)}
-          structure={p.structure}
-          formation={p.formation}
-          appareil={acces.estSecondaire ? 'secondaire' : 'principal'}
-          surVue={p.actions.surVue}
-          surModifications={p.actions.surModifications}
-          surDonneesModifiees={p.actions.surDonneesChangees}
-          surEntrainement={p.actions.surPratiquer}
-        />
+        <section className="riviro-ecran" data-testid={`ecran-module-${module.id}`}>
+          <EcranModule
+            module={module}
+            compte={p.compte}
+            droits={droitsRole(p.compte.role)}
+            structure={p.structure}
+            formation={p.formation}
+            appareil={acces.estSecondaire ? 'secondaire' : 'principal'}
+            surVue={p.actions.surVue}
+            surModifications={p.actions.surModifications}
+            surDonneesModifiees={p.actions.surDonneesChangees}
+            surEntrainement={p.actions.surPratiquer}
+          />
+        </section>
       );
     }
     case 'journal':
