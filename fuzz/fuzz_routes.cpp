@@ -43,11 +43,11 @@ WifiState etatInitial() {
   return etat;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t taille) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   using namespace riviro;
-  const std::string_view octets(reinterpret_cast<const char *>(donnees), taille);
+  const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
   http::ResultatAnalyse analyse = http::analyserEnTetes(octets);
   if (analyse.etat != http::EtatAnalyse::Complet)
     return 0;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
       boost::system::error_code erreur;
       (void)json::parse(corps, erreur);
       if (erreur)
-        __builtin_trap(); // every JSON answer must be valid JSON
+        __builtin_trap();  // every JSON answer must be valid JSON
     }
   }
   return 0;

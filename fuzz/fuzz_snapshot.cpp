@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t taille) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   using namespace riviro;
   namespace json = boost::json;
-  const std::string_view texte(reinterpret_cast<const char *>(donnees), taille);
+  const std::string_view texte(reinterpret_cast<const char*>(donnees), taille);
   auto analyse = wifi::analyserSnapshot(texte);
   if (!std::holds_alternative<wifi::Snapshot>(analyse))
     return 0;

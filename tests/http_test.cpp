@@ -35,7 +35,7 @@ struct CasRequete {
 class TableRequetes : public testing::TestWithParam<CasRequete> {};
 
 TEST_P(TableRequetes, Analyse) {
-  const CasRequete &cas = GetParam();
+  const CasRequete& cas = GetParam();
   const ResultatAnalyse resultat = analyserEnTetes(cas.brut);
   ASSERT_EQ(resultat.etat, cas.etat);
   if (cas.etat != EtatAnalyse::Complet)
@@ -108,7 +108,7 @@ TEST(LireLongueurContenu, SigneChiffresDepassementPlafond) {
       {"18446744073709551616", 0},
       {"99999999999999999999999999", 0},
   };
-  for (const CasValeur &c : cas)
+  for (const CasValeur& c : cas)
     EXPECT_EQ(lireLongueurContenu(c.valeur), c.longueur) << c.valeur;
 }
 
@@ -118,7 +118,7 @@ TEST(LireJetonPorteur, SeulsBearerEtbearer) {
       {"Bearer", ""},          {"Bearerabc", ""},       {"Basic abc", ""}, {"Token abc", ""},
       {"Bearer \t x \t", "x"}, {"Bearer  ", ""},
   };
-  for (const auto &[valeur, jeton] : cas)
+  for (const auto& [valeur, jeton] : cas)
     EXPECT_EQ(lireJetonPorteur(valeur), jeton) << valeur;
 }
 
@@ -126,19 +126,19 @@ TEST(RemplacerUtf8Invalide, SequencesMaximalesRemplaceesUneFois) {
   const std::string R = "\xEF\xBF\xBD";
   const std::vector<std::pair<std::string, std::string>> cas = {
       {"été €𝄞", "été €𝄞"},
-      {"\xC3", R},     // cut at the end
-      {"\xE2\x82", R}, // cut at the end, one replacement
+      {"\xC3", R},      // cut at the end
+      {"\xE2\x82", R},  // cut at the end, one replacement
       {"\xE2\x82x", R + "x"},
-      {"\xC0\x80", R + R},                 // overlong
-      {"\xED\xA0\x80", R + R + R},         // surrogate
-      {"\xF4\x90\x80\x80", R + R + R + R}, // beyond U+10FFFF
+      {"\xC0\x80", R + R},                  // overlong
+      {"\xED\xA0\x80", R + R + R},          // surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
       {"\xF0\x9F\x98", R},
       {"a\xFF"
        "b",
        "a" + R + "b"},
       {"\x80\xBF", R + R},
   };
-  for (const auto &[entree, sortie] : cas)
+  for (const auto& [entree, sortie] : cas)
     EXPECT_EQ(remplacerUtf8Invalide(entree), sortie);
 }
 
@@ -191,14 +191,14 @@ TEST(ConstruireReponse, Raisons) {
       {418, "Internal Server Error"},
       {201, "Internal Server Error"},
   };
-  for (const auto &[code, texte] : cas)
+  for (const auto& [code, texte] : cas)
     EXPECT_EQ(raison(code), texte) << code;
 }
 
 /// A connection in memory: hands out `entree` in pieces of at most `morceau` bytes, then
 /// reports a close (0) or a failure (-1).
 class FluxMemoire : public Flux {
-public:
+ public:
   FluxMemoire(std::string entree, std::size_t morceau, std::ptrdiff_t fin = 0)
       : entree_(std::move(entree)), morceau_(morceau), fin_(fin) {}
 
@@ -219,7 +219,7 @@ public:
   std::string ecrit;
   std::size_t plusGrandeLecture = 0;
 
-private:
+ private:
   std::string entree_;
   std::size_t morceau_;
   std::ptrdiff_t fin_;
@@ -229,7 +229,7 @@ private:
 struct Service {
   std::vector<Requete> recues;
   GestionnaireRequete gestionnaire() {
-    return [this](const Requete &requete) {
+    return [this](const Requete& requete) {
       recues.push_back(requete);
       return construireReponse(200, "text/plain", "vu:" + requete.corps);
     };
@@ -262,12 +262,12 @@ TEST(ServirConnexion, CorpsCourtTraiteTelQuelALaFermetureOuALErreur) {
 
 TEST(ServirConnexion, FermeSansReponse) {
   const std::vector<std::string> entrees = {
-      "GET / HTTP/1.1\r\nHost: x\r\n", // peer closes before the terminator
-      "GET\r\n\r\n",                   // request line with one token
+      "GET / HTTP/1.1\r\nHost: x\r\n",  // peer closes before the terminator
+      "GET\r\n\r\n",                    // request line with one token
       "GET / HTTP/1.1\r\nX: " + std::string(TAILLE_MAX_EN_TETES, 'a') + "\r\n\r\n",
   };
   for (const std::ptrdiff_t fin : {0, -1}) {
-    for (const std::string &entree : entrees) {
+    for (const std::string& entree : entrees) {
       Service service;
       FluxMemoire flux(entree, TAILLE_LECTURE, fin);
       EXPECT_FALSE(servirConnexion(flux, service.gestionnaire()));
@@ -287,9 +287,9 @@ TEST(ServirConnexion, SansContentLengthLeCorpsEstVideEtRienNEstAttendu) {
 
 TEST(ServirConnexion, ExceptionDuGestionnaireDevient500) {
   FluxMemoire flux(REQUETE_SIMPLE, 4096);
-  EXPECT_TRUE(servirConnexion(flux, [](const Requete &) -> std::string { throw 1; }));
+  EXPECT_TRUE(servirConnexion(flux, [](const Requete&) -> std::string { throw 1; }));
   EXPECT_TRUE(flux.ecrit.starts_with("HTTP/1.1 500 Internal Server Error\r\n"));
 }
 
-} // namespace
-} // namespace riviro::http
+}  // namespace
+}  // namespace riviro::http

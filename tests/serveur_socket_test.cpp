@@ -121,7 +121,8 @@ TEST_F(Serveur, ChercheLePortLibreSuivantPuisUnPortQuelconque) {
     WifiRuntime runtime(configuration());
     close(tenus[3]);  // p+3 is the first free one
     EXPECT_EQ(demarrer(runtime, base), base + 3);
-    EXPECT_EQ(runtime.statut(0).at("url_base").as_string(), "http://127.0.0.1:" + std::to_string(base + 3));
+    EXPECT_EQ(runtime.statut(0).at("url_base").as_string(),
+              "http://127.0.0.1:" + std::to_string(base + 3));
     tenus[3] = occuper(static_cast<std::uint16_t>(base + 10));
   }
   {
@@ -141,17 +142,19 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   const std::uint16_t port = demarrer(runtime, 0, snapshot);
   ASSERT_NE(port, 0);
   const std::string info = echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(info,
-            "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 110"
-            "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
-            R"({"mode_principal":true,"app_nom":"RIVIRO","app_version":"1.2.0",)"
-            R"("structure_nom":"Mon Entreprise","revision":2})");
+  EXPECT_EQ(
+      info,
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 110"
+      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
+      R"({"mode_principal":true,"app_nom":"RIVIRO","app_version":"1.2.0",)"
+      R"("structure_nom":"Mon Entreprise","revision":2})");
 
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"p"})";
   // the body arrives in a later write than the headers
   const int s = connecter(port);
-  const std::string tete = "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
-                           std::to_string(corps.size()) + "\r\n\r\n";
+  const std::string tete =
+      "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) +
+      "\r\n\r\n";
   send(s, tete.data(), tete.size(), MSG_NOSIGNAL);
   std::this_thread::sleep_for(50ms);
   send(s, corps.data(), corps.size(), MSG_NOSIGNAL);
@@ -170,8 +173,8 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   EXPECT_EQ(runtime.statut(0).at("url_base"), "");
   const std::uint16_t deNouveau = demarrer(runtime, port, "pas du json");
   EXPECT_EQ(deNouveau, port);
-  const std::string snap =
-      echanger(port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n");
+  const std::string snap = echanger(
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n");
   EXPECT_TRUE(snap.starts_with("HTTP/1.1 200 OK\r\n")) << snap;
   EXPECT_NE(snap.find(R"("revision":3)"), std::string::npos) << snap;
 }

@@ -41,8 +41,7 @@ TEST(Valeurs, NomDuDossierDEtat) {
   const auto env = [](std::optional<std::string> xdg, std::optional<std::string> home) {
     return [=](std::string_view nom) { return nom == "XDG_DATA_HOME" ? xdg : home; };
   };
-  EXPECT_EQ(wifi::dossierEtatWifi("..", env("/x", "/h")),
-            fs::path("/x/RIVIRO/com.riviro.app"));
+  EXPECT_EQ(wifi::dossierEtatWifi("..", env("/x", "/h")), fs::path("/x/RIVIRO/com.riviro.app"));
   EXPECT_EQ(wifi::dossierEtatWifi("p", env(std::nullopt, "/h")),
             fs::path("/h/.local/share/RIVIRO/p"));
   EXPECT_FALSE(wifi::dossierEtatWifi("p", env(std::nullopt, std::nullopt)));
@@ -94,7 +93,8 @@ TEST_F(Statique, DossierDeSecoursQuandLaTableNaRien) {
   std::ofstream(dossier / "assets" / "A.PNG") << "png";
   contexte.documents = {};
   contexte.dossierSecours = dossier;
-  EXPECT_EQ(appeler("GET", "/").reponse.corpsComplet(), "<p>sans tete</p>" + std::string(META_HOTE));
+  EXPECT_EQ(appeler("GET", "/").reponse.corpsComplet(),
+            "<p>sans tete</p>" + std::string(META_HOTE));
   const ResultatRoute image = appeler("GET", "/assets/A.PNG");
   EXPECT_EQ(image.reponse.type, "image/png");
   EXPECT_EQ(image.reponse.corpsComplet(), "png");
@@ -107,11 +107,16 @@ TEST_F(Statique, DossierDeSecoursQuandLaTableNaRien) {
 
 TEST(Extensions, Types) {
   const std::vector<std::pair<std::string, std::string>> cas{
-      {"a/B.HTML", "text/html; charset=utf-8"}, {"x.mjs", "application/javascript; charset=utf-8"},
-      {"x.css", "text/css; charset=utf-8"},     {"x.jpeg", "image/jpeg"},
-      {"x.JPG", "image/jpeg"},                  {"x.json", "application/json; charset=utf-8"},
-      {"x.woff2", "font/woff2"},                {"x.ico", "image/x-icon"},
-      {"x.txt", "application/octet-stream"},    {"js", "application/octet-stream"},
+      {"a/B.HTML", "text/html; charset=utf-8"},
+      {"x.mjs", "application/javascript; charset=utf-8"},
+      {"x.css", "text/css; charset=utf-8"},
+      {"x.jpeg", "image/jpeg"},
+      {"x.JPG", "image/jpeg"},
+      {"x.json", "application/json; charset=utf-8"},
+      {"x.woff2", "font/woff2"},
+      {"x.ico", "image/x-icon"},
+      {"x.txt", "application/octet-stream"},
+      {"js", "application/octet-stream"},
   };
   for (const auto& [chemin, type] : cas)
     EXPECT_EQ(typeParExtension(chemin), type) << chemin;
@@ -122,9 +127,12 @@ TEST(Extensions, Types) {
 
 TEST_F(EtatEssai, SnapshotAppliqueEtRejoueLesMutationsEnAttente) {
   const std::string jeton = connecter("gerant", "g");
-  muter(jeton, {{"op_uuid", "u"}, {"type", "upsert"}, {"table", "module1"},
+  muter(jeton, {{"op_uuid", "u"},
+                {"type", "upsert"},
+                {"table", "module1"},
                 {"record", {{"id", "f1"}, {"nom", "modifié"}}}});
-  muter(jeton, {{"op_uuid", "n"}, {"type", "upsert"}, {"table", "module3"}, {"record", {{"id", "z"}}}});
+  muter(jeton,
+        {{"op_uuid", "n"}, {"type", "upsert"}, {"table", "module3"}, {"record", {{"id", "z"}}}});
   muter(jeton, {{"op_uuid", "d"}, {"type", "delete"}, {"table", "module2"}, {"id", "k"}});
   const std::uint64_t revision = etat.revision;
 
@@ -163,7 +171,8 @@ TEST_F(EtatEssai, SnapshotRevoqueLesSessionsDesComptesRetiresOuInactifs) {
 TEST_F(EtatEssai, ComptesEtInvitationsChangesParLeServeurNeSontPasEcrases) {
   etat.comptes_maj = true;
   etat.invitations_maj = true;
-  appliquerSnapshot(etat, std::get<Snapshot>(analyserSnapshot(R"({"comptes":[],"invitations":[]})")));
+  appliquerSnapshot(etat,
+                    std::get<Snapshot>(analyserSnapshot(R"({"comptes":[],"invitations":[]})")));
   EXPECT_EQ(etat.comptes.size(), 5u);
   EXPECT_EQ(etat.invitations.size(), 6u);
 }
@@ -184,7 +193,8 @@ TEST_F(EtatEssai, FichierDEtatSansJetonEnClairEtRestaurationFiltree) {
   etat.sessions.push_back(revoquee);
   const std::string texte = serialiserEtatFichier(etat);
   EXPECT_EQ(texte.find(jeton), std::string::npos);
-  EXPECT_EQ(texte.rfind(R"({"applied_op_uuids":["a","b"],"revision":41,"sessions":[{"token_sha256":")", 0),
+  EXPECT_EQ(texte.rfind(
+                R"({"applied_op_uuids":["a","b"],"revision":41,"sessions":[{"token_sha256":")", 0),
             0u);
 
   const auto fichier = lireEtatFichier(texte, T0);
@@ -201,8 +211,11 @@ TEST_F(EtatEssai, FichierDEtatSansJetonEnClairEtRestaurationFiltree) {
   EXPECT_FALSE(lireEtatFichier("[]", T0));
   const auto ancien = lireEtatFichier(
       R"({"revision":"9","applied_op_uuids":[1,"x"],"sessions":[{"token":"clair","revoquee":false,)"
-      R"("expire_le_ms":)" + std::to_string(T0 + 5) + R"(},{"token_sha256":"court","revoquee":false,)"
-      R"("expire_le_ms":)" + std::to_string(T0 + 5) + "},7]}",
+      R"("expire_le_ms":)" +
+          std::to_string(T0 + 5) +
+          R"(},{"token_sha256":"court","revoquee":false,)"
+          R"("expire_le_ms":)" +
+          std::to_string(T0 + 5) + "},7]}",
       T0);
   ASSERT_TRUE(ancien.has_value());
   EXPECT_FALSE(ancien->revision);
@@ -274,12 +287,14 @@ const std::string SNAPSHOT = R"({"identifiant_paquet":"com.riviro.zurovaro_zerir
 TEST_F(Commandes, PublierTirerRevoquer) {
   EXPECT_EQ(appeler("maj_snapshot_wifi", {{"snapshotJson", SNAPSHOT}}),
             json::value({{"ok", true}, {"revision", 2}}));
-  const ResultatCommande invalide = table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", "{"}});
+  const ResultatCommande invalide =
+      table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", "{"}});
   EXPECT_FALSE(invalide.ok);
   EXPECT_TRUE(invalide.erreur.starts_with("Snapshot JSON invalide : ")) << invalide.erreur;
 
   const auto login = json::parse(
-      requete("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"p"})").corpsComplet());
+      requete("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"p"})")
+          .corpsComplet());
   const std::string jeton(login.at("token").as_string());
   EXPECT_TRUE(fs::exists(dossier / "com.riviro.zurovaro_zeriro" / "wifi_state.json"));
   requete("POST", "/api/wifi/mutate",
@@ -296,15 +311,16 @@ TEST_F(Commandes, PublierTirerRevoquer) {
 
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", "inconnu"}}), nullptr);
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", jeton}}), nullptr);
-  EXPECT_EQ(json::parse(requete("GET", "/api/wifi/snapshot", "", jeton).corpsComplet()).at("erreur"),
-            "Session révoquée par le Propriétaire.");
+  EXPECT_EQ(
+      json::parse(requete("GET", "/api/wifi/snapshot", "", jeton).corpsComplet()).at("erreur"),
+      "Session révoquée par le Propriétaire.");
   EXPECT_TRUE(appeler("etat_serveur_wifi").at("sessions").as_array().empty());
 }
 
 TEST_F(Commandes, ArgumentsDuDemarrage) {
   for (const json::value& port : {json::value(-1), json::value(65536)}) {
-    const ResultatCommande r =
-        table.appeler("demarrer_serveur_wifi", json::object{{"port", port}, {"snapshotJson", "{}"}});
+    const ResultatCommande r = table.appeler("demarrer_serveur_wifi",
+                                             json::object{{"port", port}, {"snapshotJson", "{}"}});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erreur, "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
   }
@@ -315,10 +331,13 @@ TEST_F(Commandes, ArgumentsDuDemarrage) {
 TEST_F(Commandes, RedemarrageGardeRevisionEtSessionsRestaurables) {
   appeler("maj_snapshot_wifi", {{"snapshotJson", SNAPSHOT}});
   const auto login = json::parse(
-      requete("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"p"})").corpsComplet());
+      requete("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"p"})")
+          .corpsComplet());
   const std::string jeton(login.at("token").as_string());
-  requete("POST", "/api/wifi/mutate", R"({"op_uuid":"x","type":"upsert","table":"t","record":{"id":"1"}})", jeton);
-  const std::string proprietaire = runtime->statut(maintenant).at("sessions").at(0).at("token").as_string().c_str();
+  requete("POST", "/api/wifi/mutate",
+          R"({"op_uuid":"x","type":"upsert","table":"t","record":{"id":"1"}})", jeton);
+  const std::string proprietaire =
+      runtime->statut(maintenant).at("sessions").at(0).at("token").as_string().c_str();
   EXPECT_EQ(proprietaire, jeton);
 
   // a new process: a fresh runtime reading the same folder

@@ -36,6 +36,7 @@ class Refus : public EtatEssai {
                               std::to_string(etat.revision);
     EXPECT_EQ(avant, apres) << cas.nom << " : un refus ne change pas les données";
   }
+
  public:
   std::string jeton;
 };
@@ -50,43 +51,137 @@ const std::string MUTATION_AGENT =
 TEST_F(Refus, ChaqueMessageDeLaTable) {
   const auto agent = [](EtatEssai& e) { seConnecter(e, "agent", "o"); };
   const std::vector<CasRefus> cas{
-      {"sel, compte révoqué", {}, "GET", "/api/wifi/salt", "", "identifiant=parti", 403,
+      {"sel, compte révoqué",
+       {},
+       "GET",
+       "/api/wifi/salt",
+       "",
+       "identifiant=parti",
+       403,
        "Ce compte a été révoqué par le Propriétaire."},
-      {"sel, inconnu", {}, "GET", "/api/wifi/salt", "", "identifiant=personne", 404,
+      {"sel, inconnu",
+       {},
+       "GET",
+       "/api/wifi/salt",
+       "",
+       "identifiant=personne",
+       404,
        "Identifiant collaborateur introuvable sur l'appareil maître."},
-      {"sel, sans paramètre", {}, "GET", "/api/wifi/salt", "", "", 404,
+      {"sel, sans paramètre",
+       {},
+       "GET",
+       "/api/wifi/salt",
+       "",
+       "",
+       404,
        "Identifiant collaborateur introuvable sur l'appareil maître."},
-      {"sel, paramètre voisin", {}, "GET", "/api/wifi/salt", "", "identifiants=agent", 404,
+      {"sel, paramètre voisin",
+       {},
+       "GET",
+       "/api/wifi/salt",
+       "",
+       "identifiants=agent",
+       404,
        "Identifiant collaborateur introuvable sur l'appareil maître."},
-      {"rejoindre, code inconnu", {}, "POST", "/api/wifi/rejoindre", R"({"code":"999999"})", "",
-       404, "Code d'invitation introuvable sur l'appareil maître."},
-      {"rejoindre, corps invalide", {}, "POST", "/api/wifi/rejoindre", "{pas du json", "", 404,
+      {"rejoindre, code inconnu",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":"999999"})",
+       "",
+       404,
        "Code d'invitation introuvable sur l'appareil maître."},
-      {"rejoindre, consommée", {}, "POST", "/api/wifi/rejoindre", R"({"code":"222222"})", "", 400,
+      {"rejoindre, corps invalide",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       "{pas du json",
+       "",
+       404,
+       "Code d'invitation introuvable sur l'appareil maître."},
+      {"rejoindre, consommée",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":"222222"})",
+       "",
+       400,
        "Cette invitation a déjà été utilisée."},
-      {"rejoindre, annulée", {}, "POST", "/api/wifi/rejoindre", R"({"code":"333333"})", "", 400,
+      {"rejoindre, annulée",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":"333333"})",
+       "",
+       400,
        "Cette invitation a été annulée."},
-      {"rejoindre, expirée", {}, "POST", "/api/wifi/rejoindre", R"({"code":" 444444 "})", "", 400,
+      {"rejoindre, expirée",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":" 444444 "})",
+       "",
+       400,
        "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
-      {"rejoindre, compte absent", {}, "POST", "/api/wifi/rejoindre", R"({"code":"555555"})", "",
-       404, "Compte collaborateur associé introuvable."},
-      {"rejoindre, compte révoqué", {}, "POST", "/api/wifi/rejoindre", R"({"code":"666666"})", "",
-       403, "Ce compte collaborateur a été révoqué."},
-      {"login, inconnu", {}, "POST", "/api/wifi/login", R"({"identifiant":"x","pin_hash_hex":"p"})",
-       "", 401, "Identifiant introuvable sur l'appareil maître."},
-      {"login, révoqué", {}, "POST", "/api/wifi/login",
-       R"({"identifiant":"parti","pin_hash_hex":"pin-r","mot_de_passe_hash_hex":"mdp-r"})", "", 403,
+      {"rejoindre, compte absent",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":"555555"})",
+       "",
+       404,
+       "Compte collaborateur associé introuvable."},
+      {"rejoindre, compte révoqué",
+       {},
+       "POST",
+       "/api/wifi/rejoindre",
+       R"({"code":"666666"})",
+       "",
+       403,
+       "Ce compte collaborateur a été révoqué."},
+      {"login, inconnu",
+       {},
+       "POST",
+       "/api/wifi/login",
+       R"({"identifiant":"x","pin_hash_hex":"p"})",
+       "",
+       401,
+       "Identifiant introuvable sur l'appareil maître."},
+      {"login, révoqué",
+       {},
+       "POST",
+       "/api/wifi/login",
+       R"({"identifiant":"parti","pin_hash_hex":"pin-r","mot_de_passe_hash_hex":"mdp-r"})",
+       "",
+       403,
        "Ce compte collaborateur a été révoqué par le Propriétaire."},
-      {"login, PIN faux", {}, "POST", "/api/wifi/login",
-       R"({"identifiant":"agent","pin_hash_hex":"pin-x","mot_de_passe_hash_hex":"mdp-o"})", "", 401,
+      {"login, PIN faux",
+       {},
+       "POST",
+       "/api/wifi/login",
+       R"({"identifiant":"agent","pin_hash_hex":"pin-x","mot_de_passe_hash_hex":"mdp-o"})",
+       "",
+       401,
        "Code PIN incorrect."},
-      {"login, PIN vide", {}, "POST", "/api/wifi/login", R"({"identifiant":"agent"})", "", 401,
+      {"login, PIN vide",
+       {},
+       "POST",
+       "/api/wifi/login",
+       R"({"identifiant":"agent"})",
+       "",
+       401,
        "Code PIN incorrect."},
-      {"login, compte sans PIN", [](EtatEssai& e) { e.etat.comptes[1].as_object().erase("pin_hash_hex"); },
-       "POST", "/api/wifi/login", R"({"identifiant":"gerant","pin_hash_hex":"pin-g"})", "", 401,
+      {"login, compte sans PIN",
+       [](EtatEssai& e) { e.etat.comptes[1].as_object().erase("pin_hash_hex"); }, "POST",
+       "/api/wifi/login", R"({"identifiant":"gerant","pin_hash_hex":"pin-g"})", "", 401,
        "Code PIN incorrect."},
-      {"login, mot de passe faux", {}, "POST", "/api/wifi/login",
-       R"({"identifiant":"agent","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-x"})", "", 401,
+      {"login, mot de passe faux",
+       {},
+       "POST",
+       "/api/wifi/login",
+       R"({"identifiant":"agent","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-x"})",
+       "",
+       401,
        "Mot de passe incorrect."},
       {"login, premier accès sans nouveaux secrets",
        [](EtatEssai& e) { e.etat.comptes[2].as_object()["premier_acces"] = true; }, "POST",
@@ -95,7 +190,13 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        "", 400,
        "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
        "votre nouveau PIN à 6 chiffres."},
-      {"snapshot, sans jeton", {}, "GET", "/api/wifi/snapshot", "", "", 401,
+      {"snapshot, sans jeton",
+       {},
+       "GET",
+       "/api/wifi/snapshot",
+       "",
+       "",
+       401,
        "Jeton de session manquant."},
       {"mutate, jeton inconnu", [](EtatEssai& e) { static_cast<Refus&>(e).jeton = "abc"; }, "POST",
        "/api/wifi/mutate", MUTATION_AGENT, "", 401, "Session inconnue ou expirée."},
@@ -104,7 +205,8 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
          agent(e);
          e.etat.sessions[0].as_object()["revoquee"] = true;
        },
-       "POST", "/api/wifi/mutate", MUTATION_AGENT, "", 401, "Session révoquée par le Propriétaire."},
+       "POST", "/api/wifi/mutate", MUTATION_AGENT, "", 401,
+       "Session révoquée par le Propriétaire."},
       {"snapshot, 24 heures passées",
        [&](EtatEssai& e) {
          agent(e);
@@ -160,8 +262,8 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        R"({"op_uuid":"op1","type":"upsert","table":"module1","record":{"id":""}})", "", 400,
        "Identifiant d'enregistrement manquant."},
       {"mutate, suppression sans id", [](EtatEssai& e) { seConnecter(e, "gerant", "g"); }, "POST",
-       "/api/wifi/mutate", R"({"op_uuid":"op1","type":"delete","table":"module1","id":5})", "",
-       400, "Identifiant à supprimer manquant."},
+       "/api/wifi/mutate", R"({"op_uuid":"op1","type":"delete","table":"module1","id":5})", "", 400,
+       "Identifiant à supprimer manquant."},
   };
   for (const CasRefus& c : cas) {
     reinitialiser();
@@ -203,11 +305,11 @@ TEST_F(EtatEssai, RejoindreReserveLInvitationEtMarqueLExpiration) {
 }
 
 TEST_F(EtatEssai, LoginCreeLaSessionEtNeRendJamaisLesSecrets) {
-  const ResultatRoute r = appeler(
-      "POST", "/api/wifi/login",
-      R"({"identifiant":" AGENT ","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-o",)"
-      R"("code_invite":"222222","device_label":")" +
-          std::string(100, 'x') + R"("})");
+  const ResultatRoute r =
+      appeler("POST", "/api/wifi/login",
+              R"({"identifiant":" AGENT ","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-o",)"
+              R"("code_invite":"222222","device_label":")" +
+                  std::string(100, 'x') + R"("})");
   ASSERT_EQ(r.reponse.code, 200);
   EXPECT_TRUE(r.sauvegarder);
   const json::value reponse = json::parse(r.reponse.corpsComplet());
@@ -230,18 +332,19 @@ TEST_F(EtatEssai, LoginCreeLaSessionEtNeRendJamaisLesSecrets) {
   EXPECT_EQ(session.at("expire_le_ms"), T0 + DUREE_SESSION_MS);
   EXPECT_FALSE(etat.comptes_maj);
 
-  auto [code, sansLibelle] = json("POST", "/api/wifi/login",
-                                  R"({"identifiant":"patron","pin_hash_hex":"pin-p","device_label":7})");
+  auto [code, sansLibelle] =
+      json("POST", "/api/wifi/login",
+           R"({"identifiant":"patron","pin_hash_hex":"pin-p","device_label":7})");
   EXPECT_EQ(code, 200) << sansLibelle;
   EXPECT_EQ(etat.sessions[1].at("device_label"), "Appareil collaborateur");
 }
 
 TEST_F(EtatEssai, PremierAccesRemplaceLesSecretsEtMarqueLeCompte) {
   etat.comptes[2].as_object()["premier_acces"] = true;
-  auto [code, reponse] = json(
-      "POST", "/api/wifi/login",
-      R"({"identifiant":"agent","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-o",)"
-      R"("nouveau_sel_hex":"s2","nouveau_pin_hash_hex":"p2","nouveau_mdp_hash_hex":"m2"})");
+  auto [code, reponse] =
+      json("POST", "/api/wifi/login",
+           R"({"identifiant":"agent","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-o",)"
+           R"("nouveau_sel_hex":"s2","nouveau_pin_hash_hex":"p2","nouveau_mdp_hash_hex":"m2"})");
   EXPECT_EQ(code, 200);
   EXPECT_EQ(reponse.at("compte").at("premier_acces"), false);
   const json::object& c = etat.comptes[2].as_object();
@@ -256,9 +359,9 @@ TEST_F(EtatEssai, IdentifiantsNeDifferantQueParLaCasse) {
   // the first published account wins for the salt and the login alike
   EXPECT_EQ(json("GET", "/api/wifi/salt", "", "", "identifiant=Agent").second.at("sel_hex"),
             "sel-o");
-  EXPECT_EQ(json("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"pin-o2"})")
-                .first,
-            401);
+  EXPECT_EQ(
+      json("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"pin-o2"})").first,
+      401);
   connecter("Agent", "o");
   EXPECT_EQ(etat.sessions[0].at("compte_id"), "o");
 }
@@ -274,9 +377,8 @@ TEST_F(EtatEssai, EchecsDeConnexionFreines) {
   for (int i = 0; i < ECHECS_AVANT_BLOCAGE; ++i)
     EXPECT_EQ(json("POST", "/api/wifi/login", faux).second.at("erreur"), "Code PIN incorrect.");
   // now even the right PIN waits, and the message says how long
-  const json::object bon{{"identifiant", "agent"},
-                         {"pin_hash_hex", "pin-o"},
-                         {"mot_de_passe_hash_hex", "mdp-o"}};
+  const json::object bon{
+      {"identifiant", "agent"}, {"pin_hash_hex", "pin-o"}, {"mot_de_passe_hash_hex", "mdp-o"}};
   auto [code, attente] = json("POST", "/api/wifi/login", json::serialize(bon));
   EXPECT_EQ(code, 401);
   EXPECT_EQ(attente.at("erreur"),
@@ -365,32 +467,31 @@ TEST_F(EtatEssai, UpsertVersionsConflitEtForce) {
   EXPECT_EQ(force.at("revision"), 2);
   // no base version on version 6: 7; a base newer than the stored one wins
   EXPECT_EQ(upsert("c", "f1", {}, 200).at("record").at("version_enregistrement"), 7);
-  EXPECT_EQ(upsert("d", "f1", {{"base_version", 10}}, 200).at("record").at("version_enregistrement"),
-            11);
+  EXPECT_EQ(
+      upsert("d", "f1", {{"base_version", 10}}, 200).at("record").at("version_enregistrement"), 11);
   // an unknown id: version 1, created now, appended
   const json::value nouveau = upsert("e", "f9", {{"base_version", 4}}, 200);
   EXPECT_EQ(nouveau.at("record").at("version_enregistrement"), 1);
   EXPECT_EQ(nouveau.at("record").at("cree_le"), "2026-09-21T14:13:20.000Z");
   EXPECT_EQ(etat.tables.at("module1").as_array().size(), 2u);
   ASSERT_EQ(etat.mutations.size(), 4u);
-  EXPECT_EQ(etat.mutations[3],
-            json::value({{"op_uuid", "e"},
-                         {"type", "upsert"},
-                         {"table", "module1"},
-                         {"record", nouveau.at("record")},
-                         {"utilisateur", "agent"}}));
+  EXPECT_EQ(etat.mutations[3], json::value({{"op_uuid", "e"},
+                                            {"type", "upsert"},
+                                            {"table", "module1"},
+                                            {"record", nouveau.at("record")},
+                                            {"utilisateur", "agent"}}));
 }
 
 TEST_F(EtatEssai, RepetitionIdempotente) {
   const std::string jeton = connecter("gerant", "g");
-  const json::object corps{{"op_uuid", "op"}, {"type", "upsert"}, {"table", "module1"},
-                           {"record", {{"id", "f7"}}}};
+  const json::object corps{
+      {"op_uuid", "op"}, {"type", "upsert"}, {"table", "module1"}, {"record", {{"id", "f7"}}}};
   muter(jeton, corps);
   const std::string tables = json::serialize(etat.tables);
   // the same op_uuid, whatever the rest says: idempotent, nothing changes
   for (const json::object& repetition :
-       {corps, json::object{{"op_uuid", "op"}, {"type", "delete"}, {"table", "module1"},
-                            {"id", "f1"}}}) {
+       {corps,
+        json::object{{"op_uuid", "op"}, {"type", "delete"}, {"table", "module1"}, {"id", "f1"}}}) {
     EXPECT_EQ(muter(jeton, repetition), R"({"ok":true,"idempotent":true,"revision":2})");
   }
   EXPECT_EQ(json::serialize(etat.tables), tables);
@@ -401,7 +502,8 @@ TEST_F(EtatEssai, ListeDIdempotenceGardeLesMilleDernieres) {
   const std::string jeton = connecter("gerant", "g");
   for (int i = 0; i < 1000; ++i)
     etat.applied_op_uuids.push_back("ancien" + std::to_string(i));
-  muter(jeton, {{"op_uuid", "neuf"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "1"}}}});
+  muter(jeton,
+        {{"op_uuid", "neuf"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "1"}}}});
   ASSERT_EQ(etat.applied_op_uuids.size(), 1000u);
   EXPECT_EQ(etat.applied_op_uuids.front(), "ancien1");
   EXPECT_EQ(etat.applied_op_uuids.back(), "neuf");
@@ -410,18 +512,21 @@ TEST_F(EtatEssai, ListeDIdempotenceGardeLesMilleDernieres) {
 TEST_F(EtatEssai, SuppressionDUnIdAbsentEstQuandMemeMarquee) {
   const std::string jeton = connecter("gerant", "g");
   etat.tombstones = {json::object{{"table", "module1"}, {"id", "x"}, {"deleted_at", "avant"}}};
-  EXPECT_EQ(muter(jeton, {{"op_uuid", "d1"}, {"type", "delete"}, {"table", "module1"}, {"id", "x"}}),
-            R"({"ok":true,"revision":2})");
+  EXPECT_EQ(
+      muter(jeton, {{"op_uuid", "d1"}, {"type", "delete"}, {"table", "module1"}, {"id", "x"}}),
+      R"({"ok":true,"revision":2})");
   ASSERT_EQ(etat.tombstones.size(), 1u);
   EXPECT_EQ(json::serialize(etat.tombstones[0]),
             R"({"table":"module1","id":"x","deleted_at":"2026-09-21T14:13:20.000Z",)"
             R"("deleted_by":"gerant"})");
-  EXPECT_EQ(json::serialize(etat.mutations[0]),
-            R"({"op_uuid":"d1","type":"delete","table":"module1","id":"x","utilisateur":"gerant"})");
+  EXPECT_EQ(
+      json::serialize(etat.mutations[0]),
+      R"({"op_uuid":"d1","type":"delete","table":"module1","id":"x","utilisateur":"gerant"})");
   // deleting an existing record removes it; an upsert of it later clears its tombstone
   muter(jeton, {{"op_uuid", "d2"}, {"type", "delete"}, {"table", "module1"}, {"id", "f1"}});
   EXPECT_TRUE(etat.tables.at("module1").as_array().empty());
-  muter(jeton, {{"op_uuid", "u"}, {"type", "upsert"}, {"table", "module1"}, {"record", {{"id", "x"}}}});
+  muter(jeton,
+        {{"op_uuid", "u"}, {"type", "upsert"}, {"table", "module1"}, {"record", {{"id", "x"}}}});
   EXPECT_EQ(etat.tombstones.size(), 1u);
   EXPECT_EQ(etat.tombstones[0].at("id"), "f1");
 }

@@ -30,7 +30,7 @@ namespace {
 
 using riviro::hote_test::ServiceHoteTest;
 
-std::optional<int> lirePort(int argc, char **argv) {
+std::optional<int> lirePort(int argc, char** argv) {
   if (argc == 1)
     return 0;
   if (argc != 3 || std::string_view(argv[1]) != "--port")
@@ -67,7 +67,7 @@ std::string jetonAleatoire() {
 }
 
 /// A listening socket on 127.0.0.1:port; -1 with errno set on failure.
-int ecouterBoucleLocale(int port, int &portObtenu) {
+int ecouterBoucleLocale(int port, int& portObtenu) {
   const int ecoute = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (ecoute < 0)
     return -1;
@@ -78,9 +78,9 @@ int ecouterBoucleLocale(int port, int &portObtenu) {
   adresse.sin_port = htons(static_cast<std::uint16_t>(port));
   adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t longueur = sizeof adresse;
-  if (bind(ecoute, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) != 0 ||
+  if (bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
       listen(ecoute, 64) != 0 ||
-      getsockname(ecoute, reinterpret_cast<sockaddr *>(&adresse), &longueur) != 0) {
+      getsockname(ecoute, reinterpret_cast<sockaddr*>(&adresse), &longueur) != 0) {
     const int erreur = errno;
     close(ecoute);
     errno = erreur;
@@ -92,7 +92,7 @@ int ecouterBoucleLocale(int port, int &portObtenu) {
 
 /// Counts the connection threads so that the host can wait for them before it ends.
 class Connexions {
-public:
+ public:
   void debut() {
     const std::scoped_lock verrou(verrou_);
     ++actives_;
@@ -107,13 +107,13 @@ public:
     vide_.wait_for(verrou, delai, [this] { return actives_ == 0; });
   }
 
-private:
+ private:
   std::mutex verrou_;
   std::condition_variable vide_;
   int actives_ = 0;
 };
 
-void servir(int ecoute, int signaux, ServiceHoteTest &service, Connexions &connexions) {
+void servir(int ecoute, int signaux, ServiceHoteTest& service, Connexions& connexions) {
   pollfd attentes[2] = {{ecoute, POLLIN, 0}, {signaux, POLLIN, 0}};
   for (;;) {
     if (poll(attentes, 2, -1) < 0) {
@@ -133,19 +133,19 @@ void servir(int ecoute, int signaux, ServiceHoteTest &service, Connexions &conne
       std::thread([client, &service, &connexions] {
         riviro::http::FluxSocket flux(client);
         riviro::http::servirConnexion(
-            flux, [&service](const riviro::http::Requete &r) { return service.repondre(r); });
+            flux, [&service](const riviro::http::Requete& r) { return service.repondre(r); });
         connexions.fin();
       }).detach();
-    } catch (const std::system_error &) {
+    } catch (const std::system_error&) {
       close(client);
       connexions.fin();
     }
   }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const std::optional<int> port = lirePort(argc, argv);
   if (!port) {
     std::cerr << "usage : riviro_hote_test [--port N]  (0 <= N <= 65535)\n";
@@ -173,7 +173,7 @@ int main(int argc, char **argv) {
     servir(ecoute, signaux, service, connexions);
     close(ecoute);
     connexions.attendre(std::chrono::seconds(riviro::http::DELAI_ES_MS / 1000 + 2));
-  } catch (const std::exception &erreur) {
+  } catch (const std::exception& erreur) {
     std::cerr << "Hôte de test : " << erreur.what() << "\n";
     return 1;
   }

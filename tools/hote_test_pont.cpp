@@ -39,7 +39,7 @@ constexpr std::string_view SCRIPT_APRES_JETON = R"JS(";
 </script>
 )JS";
 
-} // namespace
+}  // namespace
 
 std::string scriptPont(std::string_view jeton) {
   std::string script(SCRIPT_AVANT_JETON);
@@ -60,4 +60,4 @@ std::string injecterPont(std::string_view html, std::string_view jeton) {
   return resultat;
 }
 
-} // namespace riviro::hote_test
+}  // namespace riviro::hote_test

@@ -18,4 +18,4 @@ inline constexpr std::string_view EN_TETE_JETON = "x-riviro-jeton";
 /// "</head>", else at its start.
 [[nodiscard]] std::string injecterPont(std::string_view html, std::string_view jeton);
 
-} // namespace riviro::hote_test
+}  // namespace riviro::hote_test

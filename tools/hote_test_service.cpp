@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view TYPE_JSON = "application/json; charset=utf-8";
 
-std::string reponseJson(int code, const boost::json::object &corps) {
+std::string reponseJson(int code, const boost::json::object& corps) {
   return http::construireReponse(code, TYPE_JSON, boost::json::serialize(corps));
 }
 
@@ -23,7 +23,7 @@ std::string erreurJson(int code, std::string_view message) {
   return reponseJson(code, {{"ok", false}, {"erreur", message}});
 }
 
-} // namespace
+}  // namespace
 
 bool egaliteConstante(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -39,7 +39,7 @@ ServiceHoteTest::ServiceHoteTest(std::string jeton) : jeton_(std::move(jeton)) {
   enregistrerCommandesApplication(commandes_, std::make_shared<WifiRuntime>());
 }
 
-std::string ServiceHoteTest::repondre(const http::Requete &requete) {
+std::string ServiceHoteTest::repondre(const http::Requete& requete) {
   try {
     if (requete.chemin == ROUTE_INVOCATION) {
       if (requete.methode == "POST")
@@ -48,12 +48,12 @@ std::string ServiceHoteTest::repondre(const http::Requete &requete) {
       return servirDocument(requete);
     }
     return http::construireReponse(405, "text/plain", "Method Not Allowed");
-  } catch (const std::exception &erreur) {
+  } catch (const std::exception& erreur) {
     return erreurJson(500, std::string("Erreur de l'hôte de test : ") + erreur.what());
   }
 }
 
-std::string ServiceHoteTest::servirDocument(const http::Requete &requete) const {
+std::string ServiceHoteTest::servirDocument(const http::Requete& requete) const {
   const std::optional<Document> document = chercherDocument(requete.chemin, tableDocuments());
   if (!document)
     return http::construireReponse(404, "text/plain", "Not Found");
@@ -65,24 +65,24 @@ std::string ServiceHoteTest::servirDocument(const http::Requete &requete) const 
   return http::construireReponse(200, document->mime, corps, enTetes);
 }
 
-std::string ServiceHoteTest::invoquer(const http::Requete &requete) {
+std::string ServiceHoteTest::invoquer(const http::Requete& requete) {
   if (!egaliteConstante(http::valeurEnTete(requete.enTetes, EN_TETE_JETON), jeton_)) {
     return erreurJson(403, "Jeton de l'hôte de test refusé");
   }
   boost::system::error_code code;
   const boost::json::value appel = boost::json::parse(requete.corps, code);
-  const boost::json::object *objet = code ? nullptr : appel.if_object();
-  const boost::json::value *commande = objet ? objet->if_contains("commande") : nullptr;
+  const boost::json::object* objet = code ? nullptr : appel.if_object();
+  const boost::json::value* commande = objet ? objet->if_contains("commande") : nullptr;
   if (!commande || !commande->is_string()) {
     return erreurJson(400, "Appel de commande invalide : {commande, arguments} attendu");
   }
-  const boost::json::value *arguments = objet->if_contains("arguments");
+  const boost::json::value* arguments = objet->if_contains("arguments");
   const boost::json::value vide = boost::json::object{};
 
   ResultatCommande resultat;
   {
     const std::scoped_lock verrou(verrouCommandes_);
-    const boost::json::string &nom = commande->get_string();
+    const boost::json::string& nom = commande->get_string();
     resultat =
         commandes_.appeler(std::string_view(nom.data(), nom.size()), arguments ? *arguments : vide);
   }
@@ -91,4 +91,4 @@ std::string ServiceHoteTest::invoquer(const http::Requete &requete) {
   return reponseJson(200, {{"ok", true}, {"valeur", resultat.valeur}});
 }
 
-} // namespace riviro::hote_test
+}  // namespace riviro::hote_test

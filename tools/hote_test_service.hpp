@@ -11,23 +11,23 @@
 namespace riviro::hote_test {
 
 class ServiceHoteTest {
-public:
+ public:
   /// `jeton`: the run's secret, which every command call must carry.
   explicit ServiceHoteTest(std::string jeton);
 
   /// The complete response to one request. Never throws.
-  [[nodiscard]] std::string repondre(const http::Requete &requete);
+  [[nodiscard]] std::string repondre(const http::Requete& requete);
 
-private:
-  [[nodiscard]] std::string servirDocument(const http::Requete &requete) const;
-  [[nodiscard]] std::string invoquer(const http::Requete &requete);
+ private:
+  [[nodiscard]] std::string servirDocument(const http::Requete& requete) const;
+  [[nodiscard]] std::string invoquer(const http::Requete& requete);
 
   std::string jeton_;
   TableCommandes commandes_;
-  std::mutex verrouCommandes_; // commands run one at a time, as on the window's main thread
+  std::mutex verrouCommandes_;  // commands run one at a time, as on the window's main thread
 };
 
 /// True when both texts are equal, in a time that does not depend on where they differ.
 [[nodiscard]] bool egaliteConstante(std::string_view a, std::string_view b);
 
-} // namespace riviro::hote_test
+}  // namespace riviro::hote_test

@@ -33,23 +33,24 @@ std::string snapshotDeBanc(int fiches) {
   for (int m = 1; m <= 5; ++m)
     tables["module" + std::to_string(m)] = json::array();
   for (int i = 0; i < fiches; ++i) {
-    json::object f{{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
-                   {"op_uuid", "10000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
-                   {"version_enregistrement", 1 + i % 7},
-                   {"cree_le", "2026-03-01T08:00:00.000Z"},
-                   {"modifie_le", "2026-03-02T09:30:00.000Z"},
-                   {"est_exemple", false},
-                   {"est_formation", false},
-                   {"numero_contrat", "CTR-2026-" + std::to_string(i)},
-                   {"client", "Société cliente numéro " + std::to_string(i % 300)},
-                   {"site", "Site de gardiennage " + std::to_string(i % 120) + ", zone industrielle"},
-                   {"date_debut", "01/03/2026"},
-                   {"date_fin", "28/02/2027"},
-                   {"montant_mensuel", 185000 + i},
-                   {"statut", i % 3 == 0 ? "Actif" : "Suspendu"},
-                   {"agents", 2 + i % 5},
-                   {"observations", "Rondes de nuit, contrôle des accès et registre des visiteurs "
-                                    "tenu à jour."}};
+    json::object f{
+        {"id", "00000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
+        {"op_uuid", "10000000-0000-4000-8000-" + std::to_string(100000000000LL + i)},
+        {"version_enregistrement", 1 + i % 7},
+        {"cree_le", "2026-03-01T08:00:00.000Z"},
+        {"modifie_le", "2026-03-02T09:30:00.000Z"},
+        {"est_exemple", false},
+        {"est_formation", false},
+        {"numero_contrat", "CTR-2026-" + std::to_string(i)},
+        {"client", "Société cliente numéro " + std::to_string(i % 300)},
+        {"site", "Site de gardiennage " + std::to_string(i % 120) + ", zone industrielle"},
+        {"date_debut", "01/03/2026"},
+        {"date_fin", "28/02/2027"},
+        {"montant_mensuel", 185000 + i},
+        {"statut", i % 3 == 0 ? "Actif" : "Suspendu"},
+        {"agents", 2 + i % 5},
+        {"observations", "Rondes de nuit, contrôle des accès et registre des visiteurs "
+                         "tenu à jour."}};
     tables["module" + std::to_string(1 + i % 5)].as_array().push_back(std::move(f));
   }
   json::object snapshot{{"app_nom", "RIVIRO Sécurité Privée Pro"},
@@ -114,18 +115,19 @@ int servir(const std::string& dossier) {
     std::cerr << *erreur << "\n";
     return 1;
   }
-  const auto port = static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
+  const auto port =
+      static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string login = corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
-                                                      std::to_string(corps.size()) + "\r\n\r\n" + corps));
+  const std::string login =
+      corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
+                                std::to_string(corps.size()) + "\r\n\r\n" + corps));
   const std::string jeton(json::parse(login).at("token").as_string());
   std::ofstream(dossier + "/port") << port;
   std::ofstream(dossier + "/jeton") << jeton;
   std::ofstream(dossier + "/info", std::ios::binary)
       << corpsDe(requete(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"));
-  std::ofstream(dossier + "/snapshot", std::ios::binary)
-      << corpsDe(requete(port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton +
-                                   "\r\n\r\n"));
+  std::ofstream(dossier + "/snapshot", std::ios::binary) << corpsDe(requete(
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n"));
   std::ofstream(dossier + "/pret") << "1";
   std::string ligne;
   while (std::getline(std::cin, ligne)) {
@@ -136,14 +138,16 @@ int servir(const std::string& dossier) {
 
 int mesurer() {
   const std::string texte = snapshotDeBanc(10'000);
-  std::printf("snapshot de banc : %.2f Mo, 10 000 fiches\n", static_cast<double>(texte.size()) / 1e6);
+  std::printf("snapshot de banc : %.2f Mo, 10 000 fiches\n",
+              static_cast<double>(texte.size()) / 1e6);
   auto runtime = std::make_shared<WifiRuntime>(configurationBanc());
   TableCommandes table;
   enregistrerCommandesApplication(table, runtime);
   std::vector<double> durees;
   for (int i = 0; i < 15; ++i) {
     const auto debut = Horloge_::now();
-    const ResultatCommande r = table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", texte}});
+    const ResultatCommande r =
+        table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", texte}});
     durees.push_back(ms(Horloge_::now() - debut));
     if (!r.ok)
       return 1;
@@ -154,11 +158,14 @@ int mesurer() {
 
   // Pull with 200 pending changes, then with none.
   auto statut = runtime->demarrer(0, "{}");
-  const auto port = static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
+  const auto port =
+      static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string jeton(json::parse(corpsDe(requete(
-      port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) +
-                "\r\n\r\n" + corps))).at("token").as_string());
+  const std::string jeton(
+      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
+                                            std::to_string(corps.size()) + "\r\n\r\n" + corps)))
+          .at("token")
+          .as_string());
   for (int i = 0; i < 200; ++i) {
     const std::string m = R"({"op_uuid":"op)" + std::to_string(i) +
                           R"(","type":"upsert","table":"module1","record":{"id":"n)" +

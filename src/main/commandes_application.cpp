@@ -35,19 +35,19 @@ std::optional<std::uint16_t> lirePort(const json::value& valeur) {
 
 void enregistrerServeurWifi(TableCommandes& table, const std::shared_ptr<WifiRuntime>& wifi,
                             const Horloge& horloge) {
-  table.enregistrer("etat_serveur_wifi", {}, [wifi, horloge](const auto&) {
-    return texteJson(wifi->statut(horloge()));
-  });
-  table.enregistrer(
-      "demarrer_serveur_wifi",
-      {{"port", TypeArgument::Entier}, {"snapshotJson", TypeArgument::Texte}},
-      [wifi](const json::object& arguments) {
-        const auto port = lirePort(arguments.at("port"));
-        if (!port) {
-          return ResultatCommande::echec("Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
-        }
-        return texteJsonOuErreur(wifi->demarrer(*port, arguments.at("snapshotJson").as_string()));
-      });
+  table.enregistrer("etat_serveur_wifi", {},
+                    [wifi, horloge](const auto&) { return texteJson(wifi->statut(horloge())); });
+  table.enregistrer("demarrer_serveur_wifi",
+                    {{"port", TypeArgument::Entier}, {"snapshotJson", TypeArgument::Texte}},
+                    [wifi](const json::object& arguments) {
+                      const auto port = lirePort(arguments.at("port"));
+                      if (!port) {
+                        return ResultatCommande::echec(
+                            "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
+                      }
+                      return texteJsonOuErreur(
+                          wifi->demarrer(*port, arguments.at("snapshotJson").as_string()));
+                    });
   table.enregistrer("arreter_serveur_wifi", {}, [wifi](const auto&) {
     wifi->arreter();
     return ResultatCommande::succes();

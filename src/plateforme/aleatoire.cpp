@@ -21,4 +21,4 @@ void remplirAleatoire(std::span<std::uint8_t> octets) {
   }
 }
 
-} // namespace riviro::plateforme
+}  // namespace riviro::plateforme

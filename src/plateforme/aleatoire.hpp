@@ -10,4 +10,4 @@ namespace riviro::plateforme {
 /// system cannot provide random bytes: nothing secret may be built from a weaker source.
 void remplirAleatoire(std::span<std::uint8_t> octets);
 
-} // namespace riviro::plateforme
+}  // namespace riviro::plateforme

@@ -58,7 +58,7 @@ std::optional<json::object> sessionRestaurable(const json::value& valeur,
     return std::nullopt;
   std::string empreinte(texte(session, "token_sha256"));
   if (empreinte.empty() && !texte(session, "token").empty())
-    empreinte = sha256Hexa(texte(session, "token")); // a file written with tokens in the clear
+    empreinte = sha256Hexa(texte(session, "token"));  // a file written with tokens in the clear
   if (!estHexa64(empreinte))
     return std::nullopt;
   json::object restauree;
@@ -71,7 +71,7 @@ std::optional<json::object> sessionRestaurable(const json::value& valeur,
   return restauree;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<EtatFichier> lireEtatFichier(std::string_view texteFichier,
                                            std::int64_t maintenant_ms) {
@@ -117,8 +117,7 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
     return false;
   std::filesystem::path temporaire = chemin;
   temporaire += ".tmp";
-  const int descripteur =
-      open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int descripteur = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descripteur < 0)
     return false;
   bool ok = true;
@@ -139,4 +138,4 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
   return ok;
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -24,7 +24,7 @@ inline constexpr std::string_view NOM_FICHIER_ETAT = "wifi_state.json";
 struct EtatFichier {
   std::optional<std::vector<std::string>> applied_op_uuids;
   std::optional<std::uint64_t> revision;
-  std::optional<boost::json::array> sessions; // restorable sessions only, ready for memory
+  std::optional<boost::json::array> sessions;  // restorable sessions only, ready for memory
 };
 
 /// Reads a file's text; empty when it is not a JSON object. Only restorable sessions (not
@@ -45,4 +45,4 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
 /// `token` when it has none.
 [[nodiscard]] std::string empreinteSession(const boost::json::object& session);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

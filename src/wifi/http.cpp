@@ -9,7 +9,7 @@ namespace riviro::http {
 namespace {
 
 constexpr std::string_view TERMINATEUR = "\r\n\r\n";
-constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
+constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 bool estEspace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -25,7 +25,7 @@ std::string_view rogner(std::string_view texte) {
 
 std::string enMinusculesAscii(std::string_view texte) {
   std::string resultat(texte);
-  for (char &c : resultat) {
+  for (char& c : resultat) {
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
   }
@@ -58,7 +58,7 @@ std::vector<std::string_view> mots(std::string_view ligne) {
 }
 
 /// The next line of `texte` from `position` (without "\n" nor a final "\r").
-std::string_view ligneSuivante(std::string_view texte, std::size_t &position) {
+std::string_view ligneSuivante(std::string_view texte, std::size_t& position) {
   const std::size_t fin = std::min(texte.find('\n', position), texte.size());
   std::string_view ligne = texte.substr(position, fin - position);
   position = fin + 1;
@@ -106,7 +106,7 @@ int sequenceUtf8(std::string_view octets, std::size_t i) {
   return longueur;
 }
 
-} // namespace
+}  // namespace
 
 std::string remplacerUtf8Invalide(std::string_view octets) {
   std::string resultat;
@@ -170,7 +170,7 @@ std::string lireJetonPorteur(std::string_view valeur) {
 }
 
 void pourChaqueEnTete(std::string_view enTetes,
-                      const std::function<void(std::string_view, std::string_view)> &visiter) {
+                      const std::function<void(std::string_view, std::string_view)>& visiter) {
   std::size_t position = 0;
   while (position < enTetes.size()) {
     const std::string_view ligne = ligneSuivante(enTetes, position);
@@ -210,7 +210,7 @@ ResultatAnalyse analyserEnTetes(std::string_view octets) {
     return {EtatAnalyse::Invalide, {}};
 
   ResultatAnalyse resultat{EtatAnalyse::Complet, {}};
-  Requete &requete = resultat.requete;
+  Requete& requete = resultat.requete;
   requete.methode = remplacerUtf8Invalide(ligneRequete[0]);
   const std::string_view cible = ligneRequete[1];
   const std::size_t interrogation = cible.find('?');
@@ -264,7 +264,7 @@ std::string construireReponse(int code, std::string_view type, std::string_view 
   reponse += type;
   reponse += "\r\nContent-Length: " + std::to_string(corps.size());
   reponse += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-  for (const EnTete &entete : supplementaires) {
+  for (const EnTete& entete : supplementaires) {
     reponse += entete.nom;
     reponse += ": ";
     reponse += entete.valeur;
@@ -277,7 +277,7 @@ std::string construireReponse(int code, std::string_view type, std::string_view 
 
 namespace {
 
-std::string lireCorps(Flux &flux, const Requete &requete, std::string_view dejaRecu) {
+std::string lireCorps(Flux& flux, const Requete& requete, std::string_view dejaRecu) {
   std::string corps(dejaRecu.substr(0, requete.longueurContenu));
   std::array<char, TAILLE_LECTURE> tampon{};
   while (corps.size() < requete.longueurContenu) {
@@ -290,7 +290,7 @@ std::string lireCorps(Flux &flux, const Requete &requete, std::string_view dejaR
   return corps;
 }
 
-} // namespace
+}  // namespace
 
 bool Flux::ecrireParties(std::span<const std::string_view> parties) {
   for (const std::string_view partie : parties) {
@@ -366,7 +366,7 @@ bool servirRequete(Flux& flux, const GestionnaireReponse& gestionnaire) {
   return true;
 }
 
-bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire) {
+bool servirConnexion(Flux& flux, const GestionnaireRequete& gestionnaire) {
   const std::optional<Requete> requete = lireRequete(flux);
   if (!requete)
     return false;
@@ -380,4 +380,4 @@ bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire) {
   return true;
 }
 
-} // namespace riviro::http
+}  // namespace riviro::http

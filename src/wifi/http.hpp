@@ -27,24 +27,24 @@ inline constexpr int DELAI_ES_MS = 5000;
 /// A request as the routes see it.
 struct Requete {
   std::string methode;
-  std::string chemin;              // URL-decoded, valid UTF-8, without the query
-  std::string requete;             // the raw query (after the first "?"), empty when absent
-  std::string jeton;               // the bearer token of "authorization", empty when absent
-  std::size_t longueurContenu = 0; // announced body length, capped at CORPS_MAX
-  std::size_t tailleEnTetes = 0;   // bytes of the header block, terminator included
-  std::string enTetes;             // the header lines (after the request line), raw
-  std::string corps;               // filled by servirConnexion
+  std::string chemin;               // URL-decoded, valid UTF-8, without the query
+  std::string requete;              // the raw query (after the first "?"), empty when absent
+  std::string jeton;                // the bearer token of "authorization", empty when absent
+  std::size_t longueurContenu = 0;  // announced body length, capped at CORPS_MAX
+  std::size_t tailleEnTetes = 0;    // bytes of the header block, terminator included
+  std::string enTetes;              // the header lines (after the request line), raw
+  std::string corps;                // filled by servirConnexion
 };
 
 enum class EtatAnalyse {
-  Incomplet, // no terminator yet and still within the limit: read more
-  Invalide,  // close the connection without a response
+  Incomplet,  // no terminator yet and still within the limit: read more
+  Invalide,   // close the connection without a response
   Complet,
 };
 
 struct ResultatAnalyse {
   EtatAnalyse etat = EtatAnalyse::Incomplet;
-  Requete requete; // meaningful only when Complet
+  Requete requete;  // meaningful only when Complet
 };
 
 /// Frames the header block at the start of `octets` (the bytes received so far).
@@ -53,7 +53,7 @@ struct ResultatAnalyse {
 /// Calls `visiter(nom, valeur)` for every header line of a raw header block, in order: lines
 /// without ":" are skipped, the name is trimmed and lower-cased (ASCII), the value trimmed.
 void pourChaqueEnTete(std::string_view enTetes,
-                      const std::function<void(std::string_view, std::string_view)> &visiter);
+                      const std::function<void(std::string_view, std::string_view)>& visiter);
 
 /// The value of the last header named `nom` (lower case), empty when absent.
 [[nodiscard]] std::string valeurEnTete(std::string_view enTetes, std::string_view nom);
@@ -87,7 +87,7 @@ struct EnTete {
 
 /// The connection as the framing routine sees it. Time-outs are the stream's business.
 class Flux {
-public:
+ public:
   virtual ~Flux() = default;
   /// Reads at most `tampon.size()` bytes: their count, 0 when the peer closed, or -1 when the
   /// read failed or timed out.
@@ -131,11 +131,11 @@ using GestionnaireReponse = std::function<Reponse(const Requete&)>;
 bool servirRequete(Flux& flux, const GestionnaireReponse& gestionnaire);
 
 /// Answers one complete request with the response bytes to send.
-using GestionnaireRequete = std::function<std::string(const Requete &)>;
+using GestionnaireRequete = std::function<std::string(const Requete&)>;
 
 /// Reads the header block in chunks of TAILLE_LECTURE, then the body, and writes the handler's
 /// response. A malformed, oversized or interrupted header block is closed without a response;
 /// a short body is handled as received. Returns true when the handler ran.
-bool servirConnexion(Flux &flux, const GestionnaireRequete &gestionnaire);
+bool servirConnexion(Flux& flux, const GestionnaireRequete& gestionnaire);
 
-} // namespace riviro::http
+}  // namespace riviro::http

@@ -66,7 +66,7 @@ bool FluxSocket::ecrireParties(std::span<const std::string_view> parties) {
   std::vector<iovec> morceaux;
   for (const std::string_view partie : parties) {
     if (!partie.empty())
-      morceaux.push_back({const_cast<char *>(partie.data()), partie.size()});
+      morceaux.push_back({const_cast<char*>(partie.data()), partie.size()});
   }
   std::size_t premier = 0;
   while (premier < morceaux.size()) {
@@ -84,11 +84,11 @@ bool FluxSocket::ecrireParties(std::span<const std::string_view> parties) {
       ++premier;
     }
     if (premier < morceaux.size()) {
-      morceaux[premier].iov_base = static_cast<char *>(morceaux[premier].iov_base) + reste;
+      morceaux[premier].iov_base = static_cast<char*>(morceaux[premier].iov_base) + reste;
       morceaux[premier].iov_len -= reste;
     }
   }
   return true;
 }
 
-} // namespace riviro::http
+}  // namespace riviro::http

@@ -12,20 +12,20 @@ namespace riviro::http {
 /// DELAI_ES_MS, and closes it when destroyed. With an `echeance`, no read waits past it: a
 /// request that has not fully arrived by then reads as a time-out.
 class FluxSocket : public Flux {
-public:
+ public:
   explicit FluxSocket(int descripteur,
                       std::optional<std::chrono::steady_clock::time_point> echeance = {});
   ~FluxSocket() override;
-  FluxSocket(const FluxSocket &) = delete;
-  FluxSocket &operator=(const FluxSocket &) = delete;
+  FluxSocket(const FluxSocket&) = delete;
+  FluxSocket& operator=(const FluxSocket&) = delete;
 
   std::ptrdiff_t lire(std::span<char> tampon) override;
   bool ecrire(std::string_view octets) override;
   bool ecrireParties(std::span<const std::string_view> parties) override;
 
-private:
+ private:
   int descripteur_;
   std::optional<std::chrono::steady_clock::time_point> echeance_;
 };
 
-} // namespace riviro::http
+}  // namespace riviro::http

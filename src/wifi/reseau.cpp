@@ -75,11 +75,11 @@ int lierTcp(std::uint32_t adresse, std::uint16_t port, int& erreur) {
   return descripteur;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> candidatsAdresseProduction() {
-  return {"192.168.1.1:80",  "192.168.0.1:80", "192.168.137.1:80", "192.168.43.1:80",
-          "10.0.0.1:80",     "172.16.0.1:80",  "8.8.8.8:80"};
+  return {"192.168.1.1:80", "192.168.0.1:80", "192.168.137.1:80", "192.168.43.1:80",
+          "10.0.0.1:80",    "172.16.0.1:80",  "8.8.8.8:80"};
 }
 
 bool adresseAnnoncable(std::uint32_t adresse) {
@@ -132,4 +132,4 @@ std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::stri
   return Ecouteur{descripteur, ntohs(lie.sin_port)};
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

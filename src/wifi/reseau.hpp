@@ -28,7 +28,7 @@ struct Ecouteur {
 
 /// A non-blocking TCP listener on 0.0.0.0: port p, then p+1 … p+9 (below 65535), then any
 /// free port. The listener, or the French error of the step that failed.
-[[nodiscard]] std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port,
-                                                                 std::string_view adresse = "0.0.0.0");
+[[nodiscard]] std::variant<Ecouteur, std::string>
+ouvrirEcouteur(std::uint16_t port, std::string_view adresse = "0.0.0.0");
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

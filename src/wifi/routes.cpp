@@ -77,7 +77,8 @@ std::string parametre(std::string_view requete, std::string_view nom) {
     const std::string_view partie = requete.substr(0, et);
     const std::size_t egal = partie.find('=');
     if (partie.substr(0, egal) == nom)
-      return egal == std::string_view::npos ? std::string() : http::decoderUrl(partie.substr(egal + 1));
+      return egal == std::string_view::npos ? std::string()
+                                            : http::decoderUrl(partie.substr(egal + 1));
     if (et == std::string_view::npos)
       return {};
     requete.remove_prefix(et + 1);
@@ -150,7 +151,7 @@ ResultatRoute routeRejoindre(WifiState& etat, const http::Requete& requete,
   return {reponseJson(200, reponse)};
 }
 
-} // namespace
+}  // namespace
 
 ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t maintenant_ms,
                      const ContexteRoutes& contexte) {
@@ -180,4 +181,4 @@ ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t
   return {http::Reponse{405, "text/plain", "Method Not Allowed", nullptr, {}}};
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

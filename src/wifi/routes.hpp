@@ -34,15 +34,14 @@ struct ContexteRoutes {
 
 struct ResultatRoute {
   http::Reponse reponse;
-  bool sauvegarder = false; // the state file must be written
+  bool sauvegarder = false;  // the state file must be written
 };
 
 [[nodiscard]] ResultatRoute router(WifiState& etat, const http::Requete& requete,
                                    std::int64_t maintenant_ms, const ContexteRoutes& contexte);
 
 /// GET and HEAD of a path that is not an API route: documents, or the entry document.
-[[nodiscard]] http::Reponse servirStatique(std::string_view chemin,
-                                           const ContexteRoutes& contexte);
+[[nodiscard]] http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& contexte);
 
 /// The content type of a file read from the fallback folder, from its (lower-cased) ending.
 [[nodiscard]] std::string_view typeParExtension(std::string_view chemin);
@@ -50,4 +49,4 @@ struct ResultatRoute {
 /// The entry document with the collaboration marker before every "</head>" (or at the end).
 [[nodiscard]] std::string insererMetaHote(std::string_view html);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

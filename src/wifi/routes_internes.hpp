@@ -32,12 +32,11 @@ struct SessionVerifiee {
                                               std::int64_t maintenant_ms);
 
 [[nodiscard]] ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete,
-                                       std::int64_t maintenant_ms,
-                                       const ContexteRoutes& contexte);
+                                       std::int64_t maintenant_ms, const ContexteRoutes& contexte);
 [[nodiscard]] ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
                                           std::int64_t maintenant_ms);
 [[nodiscard]] ResultatRoute routeMutation(WifiState& etat, const http::Requete& requete,
                                           std::int64_t maintenant_ms);
 [[nodiscard]] ResultatRoute routeLogout(WifiState& etat, const http::Requete& requete);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

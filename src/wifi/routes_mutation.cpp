@@ -65,13 +65,15 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
   std::string creeLe = horodatageIso(maintenant_ms);
   if (existant != nullptr) {
     const json::object& stocke = existant->get_object();
-    const std::uint64_t versionStockee = entierNonSigne(stocke, "version_enregistrement").value_or(1);
+    const std::uint64_t versionStockee =
+        entierNonSigne(stocke, "version_enregistrement").value_or(1);
     if (base && !estVrai(corps, "force") && *base < versionStockee) {
-      return {reponseJson(409, {{"ok", false},
-                                {"conflit", true},
-                                {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                                {"current", stocke},
-                                {"revision", etat.revision}})};
+      return {
+          reponseJson(409, {{"ok", false},
+                            {"conflit", true},
+                            {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                            {"current", stocke},
+                            {"revision", etat.revision}})};
     }
     version = versionSuivante(versionStockee, base);
     if (const json::value* c = stocke.if_contains("cree_le"); c != nullptr && c->is_string())
@@ -96,8 +98,8 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
   retirerTombstones(etat, table, id);
   etat.applied_op_uuids.emplace_back(op);
   if (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) {
-    const auto surplus = static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() -
-                                                     OPERATIONS_APPLIQUEES_MAX);
+    const auto surplus =
+        static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() - OPERATIONS_APPLIQUEES_MAX);
     etat.applied_op_uuids.erase(etat.applied_op_uuids.begin(),
                                 etat.applied_op_uuids.begin() + surplus);
   }
@@ -107,8 +109,9 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
                                            {"record", record},
                                            {"utilisateur", utilisateur}});
   etat.revision += 1;
-  return {reponseJson(200, {{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}),
-          true};
+  return {
+      reponseJson(200, {{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}),
+      true};
 }
 
 ResultatRoute appliquerSuppression(WifiState& etat, const json::object& corps,
@@ -140,7 +143,7 @@ ResultatRoute appliquerSuppression(WifiState& etat, const json::object& corps,
   return {reponseJson(200, {{"ok", true}, {"revision", etat.revision}}), true};
 }
 
-} // namespace
+}  // namespace
 
 ResultatRoute routeMutation(WifiState& etat, const http::Requete& requete,
                             std::int64_t maintenant_ms) {
@@ -173,4 +176,4 @@ ResultatRoute routeMutation(WifiState& etat, const http::Requete& requete,
   return {reponseErreur(400, "Type de mutation inconnu.")};
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

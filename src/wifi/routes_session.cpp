@@ -57,7 +57,7 @@ json::object nouvelleSession(const json::object& compte, std::string jeton, std:
                       {"token_sha256", std::move(empreinte)}};
 }
 
-} // namespace
+}  // namespace
 
 ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int64_t maintenant_ms,
                          const ContexteRoutes& contexte) {
@@ -174,8 +174,8 @@ ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
     etat.tables_json_revision = etat.revision;
   }
   http::Reponse reponse{200, std::string(TYPE_JSON), {}, etat.tables_json, {}};
-  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) +
-                  R"(,"structure":)" + json::serialize(etat.structure) + R"(,"compte":)" +
+  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)" +
+                  json::serialize(etat.structure) + R"(,"compte":)" +
                   json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":)";
   reponse.suite = R"(,"tombstones":)" + json::serialize(etat.tombstones) + "}";
   return {std::move(reponse)};
@@ -185,11 +185,12 @@ ResultatRoute routeLogout(WifiState& etat, const http::Requete& requete) {
   if (!requete.jeton.empty()) {
     const std::string empreinte = sha256Hexa(requete.jeton);
     for (json::value& session : etat.sessions) {
-      if (session.is_object() && egaliteConstante(empreinteSession(session.get_object()), empreinte))
+      if (session.is_object() &&
+          egaliteConstante(empreinteSession(session.get_object()), empreinte))
         session.get_object()["revoquee"] = true;
     }
   }
   return {reponseJson(200, {{"ok", true}}), true};
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

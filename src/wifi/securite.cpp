@@ -22,7 +22,8 @@ bool egaliteConstante(std::string_view a, std::string_view b) {
 std::string sha256Hexa(std::string_view octets) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> empreinte{};
   SHA256(reinterpret_cast<const unsigned char*>(octets.data()), octets.size(), empreinte.data());
-  return enHexa(std::string_view(reinterpret_cast<const char*>(empreinte.data()), empreinte.size()));
+  return enHexa(
+      std::string_view(reinterpret_cast<const char*>(empreinte.data()), empreinte.size()));
 }
 
 std::string nouveauJetonSession() {
@@ -41,4 +42,4 @@ bool estHexa64(std::string_view texte) {
   return true;
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -19,4 +19,4 @@ namespace riviro::wifi {
 /// True for 64 lower-case hexadecimal digits.
 [[nodiscard]] bool estHexa64(std::string_view texte);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -36,8 +36,8 @@ std::variant<json::object, std::string> WifiRuntime::demarrer(std::uint16_t port
     return statut(configuration_.horloge());
   }
 
-  auto ouverture = wifi::ouvrirEcouteur(port == 0 ? PORT_DEFAUT : port,
-                                        configuration_.adresseEcoute);
+  auto ouverture =
+      wifi::ouvrirEcouteur(port == 0 ? PORT_DEFAUT : port, configuration_.adresseEcoute);
   if (auto* erreur = std::get_if<std::string>(&ouverture)) {
     return *erreur;
   }

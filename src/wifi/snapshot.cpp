@@ -59,7 +59,7 @@ void revoquerSessionsOrphelines(WifiState& etat) {
   }
 }
 
-} // namespace
+}  // namespace
 
 std::string_view idDe(const json::value& enregistrement) {
   if (!enregistrement.is_object())
@@ -143,4 +143,4 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot) {
   etat.revision += 1;
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -42,4 +42,4 @@ void rejouerMutations(boost::json::object& tables, const boost::json::array& mut
 /// The `id` member of a record when it is a text, else empty.
 [[nodiscard]] std::string_view idDe(const boost::json::value& enregistrement);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -56,13 +56,16 @@ http::Reponse documentEntree(const ContexteRoutes& contexte) {
   const std::optional<Trouve> entree = chercher("index.html", contexte);
   if (!entree)
     return http::Reponse{404, "text/plain", "index.html introuvable", nullptr, {}};
-  return http::Reponse{200, "text/html; charset=utf-8",
-                       insererMetaHote(http::remplacerUtf8Invalide(entree->octets)), nullptr, {}};
+  return http::Reponse{200,
+                       "text/html; charset=utf-8",
+                       insererMetaHote(http::remplacerUtf8Invalide(entree->octets)),
+                       nullptr,
+                       {}};
 }
 
 bool finitPar(std::string_view texte, std::string_view fin) { return texte.ends_with(fin); }
 
-} // namespace
+}  // namespace
 
 std::string_view typeParExtension(std::string_view chemin) {
   std::string bas(chemin);
@@ -135,4 +138,4 @@ http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& cont
   return http::Reponse{200, std::move(trouve->type), std::move(trouve->octets), nullptr, {}};
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

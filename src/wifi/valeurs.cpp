@@ -36,8 +36,8 @@ char32_t decoder(std::string_view s, std::size_t& i) {
     i += 3;
     return cp;
   }
-  const char32_t cp = ((c & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) |
-                      ((b(i + 2) & 0x3Fu) << 6) | (b(i + 3) & 0x3Fu);
+  const char32_t cp = ((c & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) | ((b(i + 2) & 0x3Fu) << 6) |
+                      (b(i + 3) & 0x3Fu);
   i += 4;
   return cp;
 }
@@ -64,7 +64,7 @@ bool estBlanc(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-} // namespace
+}  // namespace
 
 std::string_view texte(const boost::json::object& objet, std::string_view cle) {
   const boost::json::value* valeur = objet.if_contains(cle);
@@ -183,4 +183,4 @@ std::string enHexa(std::string_view octets) {
   return hexa;
 }
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -40,4 +40,4 @@ namespace riviro::wifi {
 /// Lower-case hexadecimal digits of the bytes.
 [[nodiscard]] std::string enHexa(std::string_view octets);
 
-} // namespace riviro::wifi
+}  // namespace riviro::wifi

@@ -209,7 +209,8 @@ http::Reponse WifiRuntime::traiter(const http::Requete& requete) {
     }
     return std::move(resultat.reponse);
   } catch (const std::exception&) {
-    return http::Reponse{500, std::string(wifi::TYPE_JSON),
+    return http::Reponse{500,
+                         std::string(wifi::TYPE_JSON),
                          R"({"ok":false,"erreur":"Erreur interne du serveur Wi-Fi local."})",
                          nullptr,
                          {}};

@@ -157,7 +157,6 @@ class WifiRuntime {
 [[nodiscard]] bool sessionActive(const boost::json::object& session, std::int64_t maintenant_ms);
 
 /// The active sessions as published to the owner (without the internal fingerprint member).
-[[nodiscard]] boost::json::array sessionsActives(const WifiState& etat,
-                                                 std::int64_t maintenant_ms);
+[[nodiscard]] boost::json::array sessionsActives(const WifiState& etat, std::int64_t maintenant_ms);
 
 }  // namespace riviro
