@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PAQUETS=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libwebkitgtk-6.0-dev libgtk-4-dev libboost-json1.81-dev libbrotli-dev libgtest-dev
-  clang libclang-rt-14-dev libssl-dev
+  clang clang-format libclang-rt-14-dev libssl-dev poppler-utils
   chromium xvfb xauth dbus dbus-x11 fonts-dejavu-core
 )
 

@@ -35,6 +35,12 @@ bash fuzz/executer.sh 20 2>&1 | tee test-results/fuzz.log
 code=${PIPESTATUS[0]}
 compter "fuzz" $((code == 0)) 0 "$code"
 
+etape "Mise en forme (clang-format, Prettier)"
+git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tools/*.cpp' 'tools/*.hpp' 'fuzz/*.cpp' \
+  | xargs clang-format --dry-run --Werror \
+  && npx prettier --check --log-level warn "interface/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.{mjs,ts}"
+code=$?; compter "format" $((code == 0)) 0 "$code"
+
 etape "Interface : types"
 npx tsc --noEmit -p tsconfig.json
 code=$?; compter "tsc" $((code == 0)) 0 "$code"
