@@ -79,6 +79,7 @@ describe('formulaire d’un contrat', () => {
     expect(rapports.donnees).toBe(1);
     expect(rapports.sale.at(-1)).toBe(false);
     expect(await screen.findByText('1 élément')).toBeTruthy();
+    expect(screen.getByTestId('liste-module1')).toBeTruthy();
     expect(localStorage.getItem('riviro-draft-module1-op')).toBeNull();
   });
 

@@ -80,6 +80,7 @@ export function EcranModuleVues(p: Proprietes) {
     surMessage: setMessage,
     surEnregistre: (fiche) => {
       setOuverte(fiche as FicheLue);
+      revenirListe();
       void liste.recharger();
       signalerDonnees();
     },
