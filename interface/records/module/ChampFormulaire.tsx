@@ -6,7 +6,7 @@ import type { DefinitionChamp } from '../catalogue';
 import { ChampDate } from '../ChampDate';
 import { attributsCelluleGrille, type ChampMisEnPage } from '../mise-en-page';
 import { formatMontant, lireNombreSaisi, nombreAffiche } from '../nombres';
-import { estCleTelephone } from './formulaire';
+import { estCleTelephone } from './formulaire-valeurs';
 
 export interface ProprietesChampFormulaire {
   readonly place: ChampMisEnPage;

@@ -9,7 +9,7 @@ import { configurerMagasin } from '../store-base';
 import { journalBrut, nouveauMagasin, T1 } from '../store-test-outils';
 import type { ContexteListe } from './contexte';
 import { EcranModule, type ProprietesEcranModule } from './EcranModule';
-import type { Changement, ReponseSoumission } from './formulaire';
+import type { Changement, ReponseSoumission } from './formulaire-valeurs';
 
 const m1 = moduleOuPremier('module1');
 let contextes: Map<string, ContexteListe>;

@@ -7,7 +7,7 @@ import type { Structure } from '../../accounts/structure';
 import type { DefinitionModule } from '../catalogue';
 import type { TablesSnapshot } from './chargement';
 import { MEMOIRE_SHELL, type MemoireContextes } from './contexte';
-import type { SoumettreChangement } from './formulaire';
+import type { SoumettreChangement } from './formulaire-valeurs';
 import { EcranModuleVues } from './EcranModuleVues';
 import './EcranModule.css';
 

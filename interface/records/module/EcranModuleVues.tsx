@@ -23,7 +23,7 @@ import {
   MESSAGE_SUPPRESSION_INTERDITE,
   messageSuppression,
   soumettreSuppressions,
-} from './formulaire';
+} from './formulaire-valeurs';
 import { indicateursVisibles, ligneCompte, nomAffiche, triApresClic } from './liste-visible';
 import { OutilsModule } from './OutilsModule';
 import { VueListe } from './VueListe';

@@ -7,7 +7,7 @@ import type { DefinitionModule } from '../catalogue';
 import { ATTRIBUTS_GRILLE_FORMULAIRE, miseEnPageFormulaire } from '../mise-en-page';
 import { DEVISE_DEFAUT } from '../nombres';
 import { ChampFormulaire } from './ChampFormulaire';
-import { valeursCalculees } from './formulaire';
+import { valeursCalculees } from './formulaire-valeurs';
 import type { ControleFormulaire, EtatFormulaire } from './useFormulaire';
 import './Formulaire.css';
 

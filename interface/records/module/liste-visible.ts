@@ -114,6 +114,10 @@ export function champDeModule(module: DefinitionModule, cle: string): Definition
   return module.champs.find((c) => c.cle === cle);
 }
 
+// The loaded list keeps its identity while the store's table is unchanged: its sorted views
+// are kept beside it, so opening the screen again does not sort again.
+const triees = new WeakMap<object, Map<string, readonly ValeursFiche[]>>();
+
 /** The records sorted by the chosen column, or as they are when no sort is set. */
 export function trierSelon<T extends ValeursFiche>(
   module: DefinitionModule,
@@ -121,8 +125,18 @@ export function trierSelon<T extends ValeursFiche>(
   criteres: Pick<CriteresListe, 'triColonne' | 'triSens'>,
 ): readonly T[] {
   if (!criteres.triColonne) return fiches;
+  const cle = `${module.id}|${criteres.triColonne}|${criteres.triSens}`;
+  let vues = triees.get(fiches);
+  if (!vues) {
+    vues = new Map();
+    triees.set(fiches, vues);
+  }
+  const connue = vues.get(cle);
+  if (connue) return connue as readonly T[];
   const champ = champDeModule(module, criteres.triColonne);
-  return trier(fiches, champ, criteres.triColonne, criteres.triSens);
+  const resultat = trier(fiches, champ, criteres.triColonne, criteres.triSens);
+  vues.set(cle, resultat);
+  return resultat;
 }
 
 /**

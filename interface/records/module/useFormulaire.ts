@@ -26,7 +26,7 @@ import {
   type SoumettreChangement,
   type StockageBrouillon,
   type Valeurs,
-} from './formulaire';
+} from './formulaire-valeurs';
 
 export interface EtatFormulaire {
   readonly valeurs: Valeurs;

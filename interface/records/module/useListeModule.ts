@@ -1,7 +1,7 @@
 // The list state of the module screen: loaded records, remembered search, filter, sort and
 // scroll, the visible list and the selection.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { DefinitionModule } from '../catalogue';
 import type { FicheLue } from '../store';
 import { chargerFiches, type TablesSnapshot } from './chargement';
@@ -43,7 +43,8 @@ export function useListeModule(o: OptionsListe) {
     }
   }, [module, formation, secondaire, tables]);
 
-  useEffect(() => {
+  // Started as soon as the screen is in the page, before its loading card is painted.
+  useLayoutEffect(() => {
     let actif = true;
     chargerFiches(module, formation, secondaire, tables)
       .then((liste) => actif && setFiches(liste))

@@ -13,7 +13,7 @@ import {
   valeursNouvelleFiche,
   type Changement,
   type ReponseSoumission,
-} from './formulaire';
+} from './formulaire-valeurs';
 
 const m1 = moduleOuPremier('module1');
 const MAINTENANT = new Date(2026, 10, 28, 9, 30);
