@@ -66,11 +66,11 @@ export function VueListe(p: ProprietesVueListe) {
     <>
       {p.outils}
       {p.message}
-      <div className="riviro-indicateurs">
+      <div className="riviro-module-indicateurs">
         {p.indicateurs.map((indicateur) => (
-          <div key={indicateur.libelle} className="riviro-carte riviro-indicateur">
-            <span className="riviro-indicateur-libelle">{indicateur.libelle}</span>
-            <strong className="riviro-indicateur-valeur">{indicateur.texte}</strong>
+          <div key={indicateur.libelle} className="riviro-carte riviro-module-indicateur">
+            <span className="riviro-module-indicateur-libelle">{indicateur.libelle}</span>
+            <strong className="riviro-module-indicateur-valeur">{indicateur.texte}</strong>
           </div>
         ))}
       </div>
