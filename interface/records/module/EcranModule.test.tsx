@@ -250,6 +250,14 @@ describe('appareil secondaire', () => {
     expect(screen.getByTestId('liste-module1')).toBeTruthy();
   });
 
+  it('sans soumetteur, refuse au lieu d’écrire dans le magasin local', async () => {
+    afficher('gestionnaire', { appareil: 'secondaire', tablesSnapshot: { [T1]: fiches as never } });
+    await remplirContrat();
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    await screen.findByText("Enregistrement refusé par l'appareil maître.");
+    expect(await lireTable(T1)).toHaveLength(0);
+  });
+
   it('suppression de trois fiches : s’arrête au refus de la deuxième', async () => {
     const { envoyes } = secondaire((c) =>
       c.type === 'delete' && c.id === fiches[1].id ? { ok: false, message: 'Refus' } : { ok: true },

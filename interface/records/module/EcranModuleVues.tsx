@@ -23,6 +23,7 @@ import {
   MESSAGE_SUPPRESSION_INTERDITE,
   messageSuppression,
   soumettreSuppressions,
+  type ReponseSoumission,
 } from './formulaire-valeurs';
 import { indicateursVisibles, ligneCompte, nomAffiche, triApresClic } from './liste-visible';
 import { OutilsModule } from './OutilsModule';
@@ -38,12 +39,20 @@ import { useRetourModule } from './useRetourModule';
 
 type Proprietes = ProprietesEcranModule & { readonly memoire: MemoireContextes };
 
+async function refuserChangement(): Promise<ReponseSoumission> {
+  return { ok: false };
+}
+
 export function EcranModuleVues(p: Proprietes) {
   const { module, droits, structure, formation } = p;
   const id = module.id;
   const devise = structure.devise || DEVISE_DEFAUT;
   const secondaire = p.appareil === 'secondaire';
-  const soumettre = litSnapshot(secondaire, formation) ? p.soumettreChangement : undefined;
+  // A secondary device never writes its own store outside training mode: without a change
+  // submitter its changes are refused.
+  const soumettre = litSnapshot(secondaire, formation)
+    ? (p.soumettreChangement ?? refuserChangement)
+    : undefined;
   const [vue, setVue] = useState<VueModule>('liste');
   const [message, setMessage] = useState('');
   const [suppression, setSuppression] = useState<{ ids: string[]; libelle: string } | null>(null);
