@@ -43,12 +43,9 @@ export function texteRechercheFiche(fiche: ValeursFiche): string {
 
 /** The loaded records ordered by `modifie_le` descending (text order of the ISO times). */
 export function ordonnerParModification<T extends ValeursFiche>(fiches: readonly T[]): T[] {
-  const cle = (f: T) => texteValeur(f.modifie_le);
-  return [...fiches].sort((a, b) => {
-    const x = cle(a);
-    const y = cle(b);
-    return x < y ? 1 : x > y ? -1 : 0;
-  });
+  const decorees = fiches.map((fiche) => ({ fiche, cle: texteValeur(fiche.modifie_le) }));
+  decorees.sort((a, b) => (a.cle < b.cle ? 1 : a.cle > b.cle ? -1 : 0));
+  return decorees.map((d) => d.fiche);
 }
 
 export function filtrerStatut<T extends ValeursFiche>(fiches: readonly T[], filtre: string): T[] {
