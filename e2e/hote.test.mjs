@@ -106,6 +106,12 @@ describe('hôte de test dans Chromium', () => {
     assert.match(resultat.erreur, /inconnue.*commande_inexistante/i);
   });
 
+  it('un appel de plus de 4 Mio est refusé avec un texte clair, sans être tronqué', async () => {
+    const resultat = await invoquer(page, 'etat_serveur_wifi', { remplissage: 'a'.repeat(5e6) });
+    assert.equal(resultat.ok, false);
+    assert.equal(resultat.erreur, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
+  });
+
   it('la route des commandes refuse un appel sans le jeton du lancement', async () => {
     const corps = JSON.stringify({ commande: 'etat_serveur_wifi', arguments: {} });
     const adresse = new URL('/__riviro/invoke', hote.url);

@@ -69,6 +69,10 @@ std::string ServiceHoteTest::invoquer(const http::Requete& requete) {
   if (!egaliteConstante(http::valeurEnTete(requete.enTetes, EN_TETE_JETON), jeton_)) {
     return erreurJson(403, "Jeton de l'hôte de test refusé");
   }
+  // The framing stops bodies at CORPS_MAX; a larger call would reach the parser cut short.
+  if (requete.longueurContenu >= http::CORPS_MAX) {
+    return erreurJson(413, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
+  }
   boost::system::error_code code;
   const boost::json::value appel = boost::json::parse(requete.corps, code);
   const boost::json::object* objet = code ? nullptr : appel.if_object();
