@@ -7,8 +7,8 @@ import { formatMontant } from '../records/nombres';
 import type { ValeursFiche } from '../records/types';
 import { estChampMonetaire } from './composition';
 
-/** The maker's support number, digits only, used when no usable number is given. */
-export const NUMERO_SUPPORT_WHATSAPP = '242065550100';
+/** The maker's support number (build-time value, digits only), used when none is usable. */
+export const NUMERO_SUPPORT_WHATSAPP: string = editeur.supportWhatsApp;
 
 export const HOTE_WHATSAPP: string = editeur.hoteWhatsApp;
 
