@@ -1,25 +1,26 @@
 // Loading a module's records: the local store on the owner's device and in training mode, the
-// snapshot tables on a secondary device; always ordered by modification, newest first.
+// snapshot tables on a secondary device. The records come as read; the list orders them (by
+// modification, or by its sort column with the newest modification first among equal values).
 
 import type { DefinitionModule } from '../catalogue';
 import { lireTable, type FicheLue } from '../store';
-import { ordonnerParModification } from './liste-visible';
 
 export type TablesSnapshot = Readonly<Record<string, readonly FicheLue[] | undefined>>;
 
-// The store answers an unchanged table with the very same array: its ordered view is kept.
-const ordonnees = new WeakMap<readonly FicheLue[], Map<boolean, FicheLue[]>>();
+// The store answers an unchanged table with the very same array: the records of each mode are
+// kept, so the list's ordered views (kept beside them) are found again.
+const parMode = new WeakMap<readonly FicheLue[], Map<boolean, readonly FicheLue[]>>();
 
-function ordonnerLocal(table: readonly FicheLue[], formation: boolean): FicheLue[] {
-  let parMode = ordonnees.get(table);
-  if (!parMode) {
-    parMode = new Map();
-    ordonnees.set(table, parMode);
+function fichesDuMode(table: readonly FicheLue[], formation: boolean): readonly FicheLue[] {
+  let listes = parMode.get(table);
+  if (!listes) {
+    listes = new Map();
+    parMode.set(table, listes);
   }
-  let liste = parMode.get(formation);
+  let liste = listes.get(formation);
   if (!liste) {
-    liste = ordonnerParModification(table.filter((f) => (f.est_formation === true) === formation));
-    parMode.set(formation, liste);
+    liste = table.filter((f) => (f.est_formation === true) === formation);
+    listes.set(formation, liste);
   }
   return liste;
 }
@@ -36,8 +37,7 @@ export async function chargerFiches(
   tables: TablesSnapshot | undefined,
 ): Promise<readonly FicheLue[]> {
   if (litSnapshot(secondaire, formation)) {
-    const table = tables?.[module.table] ?? [];
-    return ordonnerParModification(table.filter((f) => f.est_formation !== true));
+    return fichesDuMode(tables?.[module.table] ?? [], false);
   }
-  return ordonnerLocal(await lireTable(module.table), formation);
+  return fichesDuMode(await lireTable(module.table), formation);
 }

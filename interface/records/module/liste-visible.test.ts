@@ -8,6 +8,7 @@ import {
   nomAffiche,
   normaliserRecherche,
   ordonnerParModification,
+  trierSelon,
   triApresClic,
   type CriteresListe,
 } from './liste-visible';
@@ -45,7 +46,7 @@ describe('recherche', () => {
     expect(noms('echeance')).toEqual(['id-1']);
     expect(noms('true')).toEqual(['id-2']);
     expect(noms('id-3')).toEqual(['id-3']);
-    expect(noms('   ')).toEqual(['id-1', 'id-2', 'id-3']);
+    expect(noms('   ')).toEqual(['id-3', 'id-2', 'id-1']);
   });
 
   it('filtre par statut exact, puis cherche', () => {
@@ -112,6 +113,63 @@ describe('tris', () => {
       triSens: 'desc',
     });
     expect(triApresClic({ triColonne: 'a', triSens: 'desc' }, 'b').triSens).toBe('asc');
+  });
+});
+
+describe('un seul tri, même ordre que deux tris successifs', () => {
+  // Records in a shuffled store order, with few distinct values and modification times so that
+  // both the column and the modification time tie often.
+  function melangees(nombre: number): Record<string, unknown>[] {
+    let graine = 12345;
+    const hasard = (borne: number) => {
+      graine = (graine * 1103515245 + 12345) % 2147483648;
+      return graine % borne;
+    };
+    const noms = ['Zoé', 'éloi', 'Eloi', 'alpha', 'Alpha', ''];
+    const dates = ['05/12/2027', '27/11/2026', '26/11/2026', '2026-01-01', ''];
+    const fiches = Array.from({ length: nombre }, (_, i) => ({
+      id: `id-${i}`,
+      modifie_le: `2026-01-0${hasard(4)}T00:00:00.000Z`,
+      nom_client: noms[hasard(noms.length)],
+      date_facture: dates[hasard(dates.length)],
+      montant_total: hasard(3) === 0 ? '' : hasard(4) * 1000,
+    }));
+    for (let i = fiches.length - 1; i > 0; i--) {
+      const j = hasard(i + 1);
+      [fiches[i], fiches[j]] = [fiches[j], fiches[i]];
+    }
+    return fiches;
+  }
+
+  const collateur = new Intl.Collator('fr');
+  const jjmmaaaa = (v: unknown) => cleTriDate(v);
+  const texte = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+  const colonnes: [string, (a: Record<string, unknown>, b: Record<string, unknown>) => number][] = [
+    ['nom_client', (a, b) => collateur.compare(String(a.nom_client), String(b.nom_client))],
+    ['date_facture', (a, b) => texte(jjmmaaaa(a.date_facture), jjmmaaaa(b.date_facture))],
+    ['montant_total', (a, b) => Number(a.montant_total || 0) - Number(b.montant_total || 0)],
+  ];
+  const parModification = (l: readonly Record<string, unknown>[]) =>
+    [...l].sort((a, b) => texte(String(b.modifie_le), String(a.modifie_le)));
+
+  it.each(
+    colonnes.flatMap(([cle, comparer]) => [
+      [cle, 'asc', comparer] as const,
+      [cle, 'desc', comparer] as const,
+    ]),
+  )('%s %s', (cle, sens, comparer) => {
+    const fiches = melangees(300);
+    const signe = sens === 'desc' ? -1 : 1;
+    const attendu = parModification(fiches).sort((a, b) => signe * comparer(a, b));
+    const obtenu = trierSelon(m1, fiches, { triColonne: cle, triSens: sens });
+    expect(obtenu.map((f) => f.id)).toEqual(attendu.map((f) => f.id));
+  });
+
+  it('ordonne par modification seule sans colonne de tri, en gardant l’ordre lu', () => {
+    const fiches = melangees(300);
+    const obtenu = trierSelon(m1, fiches, { triColonne: '', triSens: 'asc' });
+    expect(obtenu.map((f) => f.id)).toEqual(parModification(fiches).map((f) => f.id));
+    expect(ordonnerParModification(fiches)).toEqual(obtenu);
   });
 });
 

@@ -41,21 +41,47 @@ export function texteRechercheFiche(fiche: ValeursFiche): string {
   return texte;
 }
 
-/** The loaded records ordered by `modifie_le` descending (text order of the ISO times). */
-export function ordonnerParModification<T extends ValeursFiche>(fiches: readonly T[]): T[] {
-  const decorees = fiches.map((fiche) => ({ fiche, cle: texteValeur(fiche.modifie_le) }));
-  decorees.sort((a, b) => (a.cle < b.cle ? 1 : a.cle > b.cle ? -1 : 0));
-  return decorees.map((d) => d.fiche);
+function cleModification(fiche: ValeursFiche): string {
+  return texteValeur(fiche.modifie_le);
 }
 
-export function filtrerStatut<T extends ValeursFiche>(fiches: readonly T[], filtre: string): T[] {
-  if (filtre === FILTRE_TOUS) return [...fiches];
+function indices(nombre: number): number[] {
+  const ordre: number[] = [];
+  for (let i = 0; i < nombre; i++) ordre.push(i);
+  return ordre;
+}
+
+/** Positions compared by `modifie_le` descending (text order of the ISO times), then position. */
+function comparerModification(cles: readonly string[], a: number, b: number): number {
+  const ca = cles[a];
+  const cb = cles[b];
+  return ca < cb ? 1 : ca > cb ? -1 : a - b;
+}
+
+/** The records ordered by `modifie_le` descending; records modified together keep their order. */
+export function ordonnerParModification<T extends ValeursFiche>(fiches: readonly T[]): T[] {
+  const cles = fiches.map(cleModification);
+  const ordre = indices(fiches.length);
+  ordre.sort((a, b) => comparerModification(cles, a, b));
+  return ordre.map((i) => fiches[i]);
+}
+
+/** The records of the status; the list itself when every status shows. */
+export function filtrerStatut<T extends ValeursFiche>(
+  fiches: readonly T[],
+  filtre: string,
+): readonly T[] {
+  if (filtre === FILTRE_TOUS) return fiches;
   return fiches.filter((f) => texteValeur(f.statut) === filtre);
 }
 
-export function rechercher<T extends ValeursFiche>(fiches: readonly T[], recherche: string): T[] {
+/** The records whose text holds the search; the list itself when the search is blank. */
+export function rechercher<T extends ValeursFiche>(
+  fiches: readonly T[],
+  recherche: string,
+): readonly T[] {
   const cherche = normaliserRecherche(recherche);
-  if (cherche === '') return [...fiches];
+  if (cherche === '') return fiches;
   return fiches.filter((f) => texteRechercheFiche(f).includes(cherche));
 }
 
@@ -72,80 +98,107 @@ const FORME_DATE = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 /** "28/11/2026" as "2026-11-28"; other texts unchanged. */
 export function cleTriDate(valeur: unknown): string {
   const texte = texteValeur(valeur);
-  const m = FORME_DATE.exec(texte);
-  return m ? `${m[3]}-${m[2]}-${m[1]}` : texte;
+  if (!FORME_DATE.test(texte)) return texte;
+  return `${texte.slice(6)}-${texte.slice(3, 5)}-${texte.slice(0, 2)}`;
 }
 
 const collateur = new Intl.Collator('fr');
+
+type Comparaison = (a: number, b: number) => number;
 
 function comparerTextes(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-/** Stable sort by one column; records that compare equal keep their order. */
+/** Compares two positions of the list by the column's values, ascending. */
+function comparaisonColonne(
+  fiches: readonly ValeursFiche[],
+  genre: GenreTri,
+  cle: string,
+): Comparaison {
+  if (genre === 'nombre') {
+    const nombres = Float64Array.from(fiches, (f) => n(f[cle]));
+    return (a, b) => nombres[a] - nombres[b];
+  }
+  if (genre === 'date') {
+    const dates = fiches.map((f) => cleTriDate(f[cle]));
+    return (a, b) => comparerTextes(dates[a], dates[b]);
+  }
+  const textes = fiches.map((f) => texteValeur(f[cle]));
+  return (a, b) => collateur.compare(textes[a], textes[b]);
+}
+
+/**
+ * Sort by one column; records that compare equal come newest modification first, then in the
+ * order given. One sort gives the same list as ordering by modification and then sorting that
+ * stably by the column.
+ */
 export function trier<T extends ValeursFiche>(
   fiches: readonly T[],
   champ: DefinitionChamp | undefined,
   cle: string,
   sens: SensTri,
 ): T[] {
-  const genre = genreTri(champ);
+  const colonne = comparaisonColonne(fiches, genreTri(champ), cle);
   const signe = sens === 'desc' ? -1 : 1;
-  const decorees = fiches.map((fiche, i) => {
-    const valeur = fiche[cle];
-    if (genre === 'nombre') return { fiche, i, nombre: n(valeur), texte: '' };
-    const texte = genre === 'date' ? cleTriDate(valeur) : texteValeur(valeur);
-    return { fiche, i, nombre: 0, texte };
-  });
-  const comparer =
-    genre === 'nombre'
-      ? (a: (typeof decorees)[0], b: (typeof decorees)[0]) => a.nombre - b.nombre
-      : genre === 'date'
-        ? (a: (typeof decorees)[0], b: (typeof decorees)[0]) => comparerTextes(a.texte, b.texte)
-        : (a: (typeof decorees)[0], b: (typeof decorees)[0]) => collateur.compare(a.texte, b.texte);
-  decorees.sort((a, b) => signe * comparer(a, b) || a.i - b.i);
-  return decorees.map((d) => d.fiche);
+  const modifications = fiches.map(cleModification);
+  const ordre = indices(fiches.length);
+  ordre.sort((a, b) => signe * colonne(a, b) || comparerModification(modifications, a, b));
+  return ordre.map((i) => fiches[i]);
 }
 
 export function champDeModule(module: DefinitionModule, cle: string): DefinitionChamp | undefined {
   return module.champs.find((c) => c.cle === cle);
 }
 
-// The loaded list keeps its identity while the store's table is unchanged: its sorted views
+// The loaded list keeps its identity while the store's table is unchanged: its ordered views
 // are kept beside it, so opening the screen again does not sort again.
-const triees = new WeakMap<object, Map<string, readonly ValeursFiche[]>>();
+const vuesOrdonnees = new WeakMap<object, Map<string, readonly ValeursFiche[]>>();
 
-/** The records sorted by the chosen column, or as they are when no sort is set. */
+function ordonner<T extends ValeursFiche>(
+  module: DefinitionModule,
+  fiches: readonly T[],
+  criteres: Pick<CriteresListe, 'triColonne' | 'triSens'>,
+): T[] {
+  if (!criteres.triColonne) return ordonnerParModification(fiches);
+  const champ = champDeModule(module, criteres.triColonne);
+  return trier(fiches, champ, criteres.triColonne, criteres.triSens);
+}
+
+/**
+ * The records sorted by the chosen column, newest modification first among equal values; by
+ * modification alone when no sort is set.
+ */
 export function trierSelon<T extends ValeursFiche>(
   module: DefinitionModule,
   fiches: readonly T[],
   criteres: Pick<CriteresListe, 'triColonne' | 'triSens'>,
 ): readonly T[] {
-  if (!criteres.triColonne) return fiches;
-  const cle = `${module.id}|${criteres.triColonne}|${criteres.triSens}`;
-  let vues = triees.get(fiches);
+  const cle = criteres.triColonne
+    ? `${module.id}|${criteres.triColonne}|${criteres.triSens}`
+    : 'modification';
+  let vues = vuesOrdonnees.get(fiches);
   if (!vues) {
     vues = new Map();
-    triees.set(fiches, vues);
+    vuesOrdonnees.set(fiches, vues);
   }
   const connue = vues.get(cle);
   if (connue) return connue as readonly T[];
-  const champ = champDeModule(module, criteres.triColonne);
-  const resultat = trier(fiches, champ, criteres.triColonne, criteres.triSens);
+  const resultat = ordonner(module, fiches, criteres);
   vues.set(cle, resultat);
   return resultat;
 }
 
 /**
- * Status filter, search and sort of records already ordered by modification. Filtering keeps
- * the order and the sort is stable, so sorting first gives the same list; the screen keeps the
- * sorted records and filters them on every keystroke.
+ * Sort, status filter and search of the loaded records. Filtering keeps the order, so sorting
+ * first gives the same list; the screen keeps the sorted records and filters them on every
+ * keystroke.
  */
 export function listeVisible<T extends ValeursFiche>(
   module: DefinitionModule,
   fiches: readonly T[],
   criteres: CriteresListe,
-): T[] {
+): readonly T[] {
   const triees = trierSelon(module, fiches, criteres);
   return rechercher(filtrerStatut(triees, criteres.filtreStatut), criteres.recherche);
 }
@@ -171,14 +224,14 @@ export interface IndicateurAffiche {
   readonly texte: string;
 }
 
-/**
- * Indicators over the visible records without the examples, or over all visible records when
- * only examples are visible.
- */
-export function indicateursVisibles(
+// A visible list keeps its identity while its records, sort, filter and search are unchanged:
+// its indicators are computed once.
+const indicateursCalcules = new WeakMap<object, Map<string, readonly IndicateurAffiche[]>>();
+
+function calculerIndicateurs(
   module: DefinitionModule,
   visibles: readonly ValeursFiche[],
-  devise?: string,
+  devise: string | undefined,
 ): IndicateurAffiche[] {
   const reelles = visibles.filter((f) => !estExemple(f));
   const base = reelles.length > 0 ? reelles : visibles;
@@ -187,6 +240,29 @@ export function indicateursVisibles(
     const texte = indicateur.estMontant ? formatMontant(valeur, devise) : String(valeur);
     return { libelle: indicateur.libelle, valeur, texte };
   });
+}
+
+/**
+ * Indicators over the visible records without the examples, or over all visible records when
+ * only examples are visible.
+ */
+export function indicateursVisibles(
+  module: DefinitionModule,
+  visibles: readonly ValeursFiche[],
+  devise?: string,
+): readonly IndicateurAffiche[] {
+  const cle = `${module.id}|${devise ?? ''}`;
+  let calcules = indicateursCalcules.get(visibles);
+  if (!calcules) {
+    calcules = new Map();
+    indicateursCalcules.set(visibles, calcules);
+  }
+  let indicateurs = calcules.get(cle);
+  if (!indicateurs) {
+    indicateurs = calculerIndicateurs(module, visibles, devise);
+    calcules.set(cle, indicateurs);
+  }
+  return indicateurs;
 }
 
 /** "{n} éléments" / "{n} élément", then " (exemples)" and " · Lecture seule" as they apply. */
