@@ -217,7 +217,11 @@ export function EcranModuleVues(p: Proprietes) {
     () => indicateursVisibles(module, visibles, devise),
     [module, visibles, devise],
   );
-  const selectionVisible = visibles.filter((f) => liste.selection.has(String(f.id)));
+  const selectionVisible = useMemo(
+    () =>
+      liste.selection.size === 0 ? [] : visibles.filter((f) => liste.selection.has(String(f.id))),
+    [visibles, liste.selection],
+  );
   const basculer = (idFiche: string) =>
     liste.setSelection((s) => {
       const suivante = new Set(s);
