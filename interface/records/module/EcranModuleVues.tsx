@@ -11,6 +11,7 @@ import { exporterCsv, importerCsv } from '../operations-csv';
 import { DEVISE_DEFAUT } from '../nombres';
 import type { FicheLue } from '../store';
 import { supprimerFiches } from '../store';
+import { messageErreurMagasin } from '../store-erreurs';
 import { nouvelUuid } from '../../outils/uuid';
 import { litSnapshot } from './chargement';
 import type { MemoireContextes } from './contexte';
@@ -160,7 +161,7 @@ export function EcranModuleVues(p: Proprietes) {
       try {
         await supprimerFiches(module.table, ids, p.compte.identifiant);
       } catch (erreur) {
-        setMessage(erreur instanceof Error ? erreur.message : String(erreur));
+        setMessage(messageErreurMagasin(erreur));
         setSuppression(null);
         return;
       }

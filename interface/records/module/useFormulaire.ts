@@ -5,6 +5,7 @@ import { useCallback, useState } from 'react';
 import { nouvelUuid } from '../../outils/uuid';
 import type { DefinitionModule } from '../catalogue';
 import { enregistrerFiche } from '../store';
+import { messageErreurMagasin } from '../store-erreurs';
 import type { ValeursFiche } from '../types';
 import {
   cleBrouillon,
@@ -151,7 +152,7 @@ export function useFormulaire(o: OptionsFormulaire) {
         issue = { ok: true, fiche: stockee, message: '' };
       }
     } catch (erreur) {
-      issue = { ok: false, message: erreur instanceof Error ? erreur.message : '' };
+      issue = { ok: false, message: messageErreurMagasin(erreur) };
     }
     if (!issue.ok) {
       o.surMessage(issue.message || MESSAGE_NON_APPLIQUE);
