@@ -57,6 +57,25 @@ describe('EcranInitialisation', () => {
     expect(await lireComptes()).toEqual([]);
   });
 
+  it('drops the PIN message once the PIN is corrected; on step 2 a PIN error leads back to step 1', async () => {
+    render(<EcranInitialisation surTerminee={vi.fn()} />);
+    saisir('init-pin', '123');
+    fireEvent.click(screen.getByText('Créer le compte et démarrer'));
+    await screen.findByRole('alert');
+    saisir('init-pin', '123456');
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(screen.getByText('Configurer ma structure'));
+    cleanup();
+    // Reloaded on step 2: the PIN is not kept.
+    render(<EcranInitialisation surTerminee={vi.fn()} />);
+    fireEvent.click(screen.getByText('Créer le compte et démarrer'));
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Le code PIN doit comporter exactement 6 chiffres.',
+    );
+    expect(document.activeElement).toBe(champ('init-pin'));
+    expect(await lireComptes()).toEqual([]);
+  });
+
   it('hands the owner and the settings over on completion', async () => {
     const surTerminee = vi.fn();
     render(<EcranInitialisation surTerminee={surTerminee} />);

@@ -1,13 +1,20 @@
 // First-run screen of the main device: two steps, the draft kept after every change (never the
 // PIN), then the owner's account and the organisation settings.
 
-import { useState, type FormEvent } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import { APP } from '../records/catalogue';
 import { PAYS, libellePays } from '../records/pays';
 import type { Compte } from './comptes';
 import { ChampTexte, EnteteAcces } from './initialisation-carte';
-import { chargerBrouillon, sauverBrouillon, type BrouillonInitialisation } from './initialisation';
+import {
+  chargerBrouillon,
+  sauverBrouillon,
+  verifierInitialisation,
+  type BrouillonInitialisation,
+} from './initialisation';
 import { terminerInitialisation } from './initialisation-terminer';
+import { messageErreurMagasin } from '../records/store-erreurs';
+import { useActionUnique } from '../outils/useActionUnique';
 import { chiffresPin } from './securite';
 import type { Structure } from './structure';
 import './EcranInitialisation.css';
@@ -107,20 +114,42 @@ function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier:
 
 export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisation) {
   const [brouillon, setBrouillon] = useState(chargerBrouillon);
-  const [pin, setPin] = useState('');
+  const [pin, setPinSaisi] = useState('');
   const [erreur, setErreur] = useState('');
-  const [enCours, setEnCours] = useState(false);
+  // The field to focus once step 1 shows again with the message about it.
+  const [aCorriger, setACorriger] = useState<{ champ: 'identifiant' | 'pin' } | null>(null);
 
+  useEffect(() => {
+    if (aCorriger)
+      document.querySelector<HTMLElement>(`[data-testid="init-${aCorriger.champ}"]`)?.focus();
+  }, [aCorriger]);
+
+  // A message about what the user just corrected must not outlive the correction.
   const changer = (suivant: BrouillonInitialisation) => {
     setBrouillon(suivant);
     sauverBrouillon(suivant);
+    setErreur('');
+  };
+  const setPin = (valeur: string) => {
+    setPinSaisi(valeur);
+    setErreur('');
   };
   const modifier: Modifier = (cle, valeur) => changer({ ...brouillon, [cle]: valeur });
 
-  async function soumettre(e: FormEvent) {
+  const [soumettre, enCours] = useActionUnique(async (e: FormEvent) => {
     e.preventDefault();
-    if (enCours) return;
-    setEnCours(true);
+    // The identifier and the PIN are asked on step 1 (the PIN is never kept in the draft, so
+    // it is empty after a reload on step 2): their errors take the user back there.
+    const invalide = verifierInitialisation(brouillon.identifiant, pin);
+    if (invalide) {
+      if (brouillon.etape !== 1) {
+        setBrouillon({ ...brouillon, etape: 1 });
+        sauverBrouillon({ ...brouillon, etape: 1 });
+      }
+      setErreur(invalide);
+      setACorriger({ champ: brouillon.identifiant.trim() === '' ? 'identifiant' : 'pin' });
+      return;
+    }
     try {
       const r = await terminerInitialisation(brouillon, pin);
       if (r.ok) {
@@ -129,10 +158,9 @@ export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisati
       }
       setErreur(r.message);
     } catch (err) {
-      setErreur(`Initialisation impossible : ${err instanceof Error ? err.message : String(err)}`);
+      setErreur(`Initialisation impossible : ${messageErreurMagasin(err)}`);
     }
-    setEnCours(false);
-  }
+  });
 
   return (
     <div className="riviro-acces">

@@ -3,7 +3,9 @@
 
 import { useLayoutEffect, useRef, useState } from 'react';
 import { CarteOrientations } from '../documents/orientation-carte';
+import { useActionUnique } from '../outils/useActionUnique';
 import { enregistrerStructure } from '../records/store-parametres';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
 import { CarteIdentite } from './parametres-identite';
@@ -68,9 +70,13 @@ export function EcranParametres(props: ProprietesEcranParametres) {
       await enregistrerStructure(s, props.utilisateur);
       signaler(texte);
     } catch (e) {
-      signaler(`Enregistrement impossible : ${e instanceof Error ? e.message : String(e)}`);
+      signaler(`Enregistrement impossible : ${messageErreurMagasin(e)}`);
     }
   }
+  // The identity's submit button: a double click journals one change, not two.
+  const [enregistrerIdentite, identiteEnCours] = useActionUnique(() =>
+    enregistrer(courante.current),
+  );
 
   const actionsVisuels: ActionsVisuels = {
     enregistrer: (modifier, texte) => void enregistrer(modifier(courante.current), texte),
@@ -92,7 +98,8 @@ export function EcranParametres(props: ProprietesEcranParametres) {
         id="parametres-identite"
         structure={structure}
         surChange={changer}
-        surEnregistrer={() => void enregistrer(courante.current)}
+        surEnregistrer={() => void enregistrerIdentite()}
+        enCours={identiteEnCours}
       />
       <CarteVisuels id="parametres-visuels" structure={structure} actions={actionsVisuels} />
       <CarteOrientations id="parametres-orientation" />

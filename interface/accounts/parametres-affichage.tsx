@@ -3,6 +3,7 @@
 
 import { useState } from 'react';
 import { chargerExemples, effacerExemples } from '../records/store';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import {
   ECART_LIBELLE_MAX,
   ECART_LIBELLE_MIN,
@@ -113,7 +114,7 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
       props.surRecompter?.();
       props.signaler(action === 'charger' ? messageExemplesCrees(n) : messageExemplesSupprimes(n));
     } catch (e) {
-      props.signaler(`Opération impossible : ${e instanceof Error ? e.message : String(e)}`);
+      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
     } finally {
       setEnCours(false);
     }

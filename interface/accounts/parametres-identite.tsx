@@ -18,6 +18,7 @@ export function CarteIdentite(props: {
   structure: Structure;
   surChange(structure: Structure): void;
   surEnregistrer(): void;
+  enCours?: boolean;
 }) {
   const { structure, surChange } = props;
   const soumettre = (e: FormEvent) => {
@@ -76,6 +77,7 @@ export function CarteIdentite(props: {
         type="submit"
         className="riviro-btn riviro-btn-principal"
         data-testid="enregistrer-identite"
+        disabled={props.enCours}
       >
         Enregistrer l&apos;identité
       </button>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatMontant, lireNombreSaisi, nombreAffiche } from './nombres';
+import { formatMontant, lireNombreSaisi, nombreAffiche, texteNombreSaisi } from './nombres';
 
 describe('money format', () => {
   it.each([
@@ -67,6 +67,20 @@ describe('number read from an entry field', () => {
     ['25 000 FCFA', 25000],
   ])('%j reads as %j', (texte, valeur) => {
     expect(lireNombreSaisi(texte)).toBe(valeur);
+  });
+
+  it.each([
+    ['185000200000', '185000200000'],
+    ['12,5', '125'],
+    ['25 000 FCFA', '25000'],
+    ['-', '-'],
+    ['-3-00', '-300'],
+    ['1-2', '12'],
+    ['abc', ''],
+  ])('a focused field typed %j shows %j, which reads as what it shows', (texte, affiche) => {
+    expect(texteNombreSaisi(texte)).toBe(affiche);
+    const stocke = affiche === '' || affiche === '-' ? '' : Number(affiche);
+    expect(lireNombreSaisi(affiche)).toBe(stocke);
   });
 
   it('reads back what it shows once the field loses focus', () => {

@@ -44,6 +44,15 @@ export function lireNombreSaisi(texte: string): number | '' {
   return Number.isFinite(nombre) ? nombre : '';
 }
 
+/**
+ * What a focused "entier" or "montant" field shows for what was typed or pasted: the digits
+ * it will store, with a minus sign only in front ("12,5" shows 125, "25 000 FCFA" 25000).
+ */
+export function texteNombreSaisi(texte: string): string {
+  const garde = texteNormalise(texte).replace(/[^\d-]/g, '');
+  return (garde.startsWith('-') ? '-' : '') + garde.replace(/-/g, '');
+}
+
 /** A value as a number for the money format: anything empty or unreadable counts as 0. */
 function nombreMontant(valeur: unknown): number {
   if (typeof valeur === 'number') return Number.isFinite(valeur) ? valeur : 0;

@@ -1,11 +1,11 @@
 // One control of the record form, chosen by the field's type, with its label, "?" hint mark,
 // hint line and error message. Element id "f-{cle}", test identifier "champ-{cle}".
 
-import { useState, type CSSProperties } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import type { DefinitionChamp } from '../catalogue';
 import { ChampDate } from '../ChampDate';
 import { attributsCelluleGrille, type ChampMisEnPage } from '../mise-en-page';
-import { formatMontant, lireNombreSaisi, nombreAffiche } from '../nombres';
+import { formatMontant, lireNombreSaisi, nombreAffiche, texteNombreSaisi } from '../nombres';
 import { estCleTelephone } from './formulaire-valeurs';
 
 export interface ProprietesChampFormulaire {
@@ -22,29 +22,14 @@ function texte(valeur: unknown): string {
 
 function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attributs: object }) {
   const { champ, valeur, onChange } = p;
-  const [brut, setBrut] = useState<string | null>(null);
-  const nombre = champ.type === 'entier' || champ.type === 'montant';
   const commun = { ...p.attributs, placeholder: p.place.presentation.placeholder };
   if (champ.type === 'textarea') {
     return (
       <textarea {...commun} value={texte(valeur)} onChange={(e) => onChange(e.target.value)} />
     );
   }
-  if (nombre) {
-    return (
-      <input
-        {...commun}
-        type="text"
-        inputMode="numeric"
-        value={brut ?? nombreAffiche(valeur, false)}
-        onFocus={() => setBrut(nombreAffiche(valeur, true))}
-        onBlur={() => setBrut(null)}
-        onChange={(e) => {
-          setBrut(e.target.value);
-          onChange(lireNombreSaisi(e.target.value));
-        }}
-      />
-    );
+  if (champ.type === 'entier' || champ.type === 'montant') {
+    return <SaisieNombre attributs={commun} valeur={valeur} onChange={onChange} />;
   }
   const telephone = estCleTelephone(champ.cle);
   return (
@@ -54,6 +39,47 @@ function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attribu
       inputMode={telephone ? 'tel' : undefined}
       value={texte(valeur)}
       onChange={(e) => onChange(e.target.value)}
+    />
+  );
+}
+
+/**
+ * An integer or amount: grouped by three at rest; on focus the plain stored number, wholly
+ * selected so that typing replaces it (also when the focus comes from a click), and while
+ * typing only what will be stored.
+ */
+function SaisieNombre(p: { attributs: object; valeur: unknown; onChange: (v: unknown) => void }) {
+  const ref = useRef<HTMLInputElement>(null);
+  const [brut, setBrut] = useState<string | null>(null);
+  const [focus, setFocus] = useState(0);
+  const clicDeFocus = useRef(false);
+  useLayoutEffect(() => {
+    if (focus > 0 && ref.current === document.activeElement) ref.current?.select();
+  }, [focus]);
+  return (
+    <input
+      {...p.attributs}
+      ref={ref}
+      type="text"
+      inputMode="numeric"
+      value={brut ?? nombreAffiche(p.valeur, false)}
+      onMouseDown={(e) => {
+        clicDeFocus.current = e.currentTarget !== document.activeElement;
+      }}
+      onMouseUp={(e) => {
+        if (clicDeFocus.current) e.preventDefault();
+        clicDeFocus.current = false;
+      }}
+      onFocus={() => {
+        setBrut(nombreAffiche(p.valeur, true));
+        setFocus((n) => n + 1);
+      }}
+      onBlur={() => setBrut(null)}
+      onChange={(e) => {
+        const affiche = texteNombreSaisi(e.target.value);
+        setBrut(affiche);
+        p.onChange(lireNombreSaisi(affiche));
+      }}
     />
   );
 }

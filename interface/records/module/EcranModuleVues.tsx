@@ -12,6 +12,7 @@ import { DEVISE_DEFAUT } from '../nombres';
 import type { FicheLue } from '../store';
 import { supprimerFiches } from '../store';
 import { messageErreurMagasin } from '../store-erreurs';
+import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import { litSnapshot } from './chargement';
 import type { MemoireContextes } from './contexte';
@@ -147,7 +148,7 @@ export function EcranModuleVues(p: Proprietes) {
     setFeuille(null);
     setSuppression({ ids, libelle });
   };
-  const confirmerSuppression = async () => {
+  const [confirmerSuppression, suppressionEnCours] = useActionUnique(async () => {
     if (!suppression || !droits.peutSupprimer) return;
     const { ids } = suppression;
     if (soumettre) {
@@ -172,7 +173,7 @@ export function EcranModuleVues(p: Proprietes) {
     await liste.recharger();
     signalerDonnees();
     setMessage(messageSuppression(ids.length));
-  };
+  });
   const importer = async (fichier: File) => {
     setMessage('Import CSV en cours…');
     const r = await importerCsv(fichier, {
@@ -482,6 +483,7 @@ export function EcranModuleVues(p: Proprietes) {
           libelle={suppression.libelle}
           onAnnuler={() => setSuppression(null)}
           onConfirmer={() => void confirmerSuppression()}
+          enCours={suppressionEnCours}
         />
       ) : null}
       {apercu && docApercu ? (

@@ -65,6 +65,7 @@ export function Formulaire(p: ProprietesFormulaire) {
           type="submit"
           className="riviro-btn riviro-btn-principal"
           data-testid="bouton-enregistrer"
+          disabled={controle.enregistrement}
         >
           {nouveau ? 'Enregistrer' : 'Mettre à jour'}
         </button>
@@ -109,6 +110,7 @@ function DialogueProtection({ controle }: { controle: ControleFormulaire }) {
             type="button"
             className="riviro-btn riviro-btn-principal"
             data-testid="btn-enregistrer-quitter"
+            disabled={controle.enregistrement}
             onClick={() => void controle.enregistrer()}
           >
             Enregistrer

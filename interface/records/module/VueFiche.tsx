@@ -129,6 +129,8 @@ export interface ProprietesConfirmation {
   readonly libelle: string;
   readonly onAnnuler: () => void;
   readonly onConfirmer: () => void;
+  /** The deletion runs: the confirmation cannot be given twice. */
+  readonly enCours?: boolean;
 }
 
 export function ConfirmationSuppression(p: ProprietesConfirmation) {
@@ -153,6 +155,7 @@ export function ConfirmationSuppression(p: ProprietesConfirmation) {
             type="button"
             className="riviro-btn riviro-btn-danger"
             data-testid="confirmer-suppression"
+            disabled={p.enCours}
             onClick={p.onConfirmer}
           >
             Confirmer la suppression

@@ -2,6 +2,7 @@
 // with the draft, saving through the store or the change submitter, leaving.
 
 import { useCallback, useState } from 'react';
+import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import type { DefinitionModule } from '../catalogue';
 import { enregistrerFiche } from '../store';
@@ -123,7 +124,7 @@ export function useFormulaire(o: OptionsFormulaire) {
     setEtat((e) => (e ? { ...e, dialogue: false } : e));
   }, []);
 
-  const enregistrer = useCallback(async (): Promise<boolean> => {
+  const enregistrerUneFois = useCallback(async (): Promise<boolean> => {
     if (!etat) return false;
     if (!o.peutEcrire) {
       o.surMessage(MESSAGE_LECTEUR_ENREGISTREMENT);
@@ -166,8 +167,23 @@ export function useFormulaire(o: OptionsFormulaire) {
     o.surEnregistre(issue.fiche ?? fiche);
     return true;
   }, [etat, o, cle, fermer]);
+  // A double click or a second Enter while the first save runs would store the record twice.
+  const [enregistrerGarde, enregistrement] = useActionUnique(enregistrerUneFois);
+  const enregistrer = useCallback(
+    async (): Promise<boolean> => (await enregistrerGarde()) === true,
+    [enregistrerGarde],
+  );
 
-  return { etat, ouvrirNouveau, ouvrirEdition, changer, enregistrer, quitter, fermerDialogue };
+  return {
+    etat,
+    enregistrement,
+    ouvrirNouveau,
+    ouvrirEdition,
+    changer,
+    enregistrer,
+    quitter,
+    fermerDialogue,
+  };
 }
 
 export type ControleFormulaire = ReturnType<typeof useFormulaire>;
