@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { moduleParId } from './catalogue';
-import { MESSAGE_CSV_VIDE } from './csv';
+import { MESSAGE_CSV_VIDE, messageGuillemetNonFerme } from './csv';
 import {
   analyserCsv,
   colonnesCsv,
@@ -12,11 +12,18 @@ import {
 } from './csv-lecture';
 
 const module1 = moduleParId('module1')!;
+const module3 = moduleParId('module3')!;
 const module5 = moduleParId('module5')!;
 const fixture = (nom: string) =>
   readFileSync(new URL(`./fixtures/${nom}`, import.meta.url), 'utf8');
 
 describe('analyserCsv', () => {
+  const lignes = (texte: string, sep: ';' | ',' = ';') => {
+    const analyse = analyserCsv(texte, sep);
+    if (!analyse.ok) throw new Error(`guillemet ouvert ligne ${analyse.ligneOuverte}`);
+    return analyse.lignes;
+  };
+
   it.each([
     ['bare cells, trimmed', ' a ; b ;c ', [['a', 'b', 'c']]],
     [
@@ -29,24 +36,38 @@ describe('analyserCsv', () => {
     ],
     ['empty cells kept', ';a;;', [['', 'a', '', '']]],
     ['quoted separator', '"a;b";c', [['a;b', 'c']]],
+    ['quote after leading blanks still opens', 'x;  "a;b" ;c', [['x', 'a;b', 'c']]],
     ['doubled quotes', '"dit ""oui""";x', [['dit "oui"', 'x']]],
-    ['quote opening mid-cell', 'ab"c;d"e;f', [['abc;de', 'f']]],
+    ['a quote inside a cell is a character', 'ab"c;d"e;f', [['ab"c', 'd"e', 'f']]],
+    ['text after the closing quote joins the cell', '"ab"c "d";e', [['abc "d"', 'e']]],
     ['empty quoted cell', '"";x', [['', 'x']]],
     ['line feed inside quotes', '"l1\nl2";x\r\ny', [['l1\nl2', 'x'], ['y']]],
     ['CR LF inside quotes kept', '"l1\r\nl2"\r\nz', [['l1\r\nl2'], ['z']]],
     ['blank and white-space lines dropped', 'a\n\n  \t \r\nb\r\n', [['a'], ['b']]],
     ['a line of separators is not blank', 'a\n;;', [['a'], ['', '', '']]],
   ])('%s', (_cas, texte, attendu) => {
-    expect(analyserCsv(texte, ';')).toEqual(attendu);
+    expect(lignes(texte)).toEqual(attendu);
   });
 
-  it('reads from a stray quote onwards line by line instead of swallowing the file', () => {
-    const texte = 'a;b\r\n15" écran;x\r\nc;d\r\ne;f';
-    expect(analyserCsv(texte, ';')).toEqual([['a', 'b'], ['15 écran;x'], ['c', 'd'], ['e', 'f']]);
+  it('keeps a stray quote in its cell and the next quoted multi-line value in its record', () => {
+    const texte = 'designation;taille;note\r\nA;15" écran;x\r\nB;"deux\r\nlignes";y\r\nC;z;w';
+    expect(lignes(texte)).toEqual([
+      ['designation', 'taille', 'note'],
+      ['A', '15" écran', 'x'],
+      ['B', 'deux\r\nlignes', 'y'],
+      ['C', 'z', 'w'],
+    ]);
+  });
+
+  it.each([
+    ['on the first line', '"a;b\nc;d', 1],
+    ['after a blank line and a closed multi-line value', 'h\n\n"x\ny";1\nz;"open\nmore', 5],
+  ])('names the line of a quote left open %s', (_cas, texte, ligne) => {
+    expect(analyserCsv(texte, ';')).toEqual({ ok: false, ligneOuverte: ligne });
   });
 
   it('splits on commas when told', () => {
-    expect(analyserCsv('a,"b,c";d', ',')).toEqual([['a', 'b,c;d']]);
+    expect(lignes('a,"b,c";d', ',')).toEqual([['a', 'b,c;d']]);
   });
 });
 
@@ -167,6 +188,11 @@ describe('lireCsv', () => {
     ['a header without line end', 'numero_piece;statut'],
   ])('gives the no-data message for %s', (_cas, texte) => {
     expect(lireCsv(module5, texte)).toEqual({ ok: false, message: MESSAGE_CSV_VIDE });
+  });
+
+  it('refuses the whole file when a quote is never closed, naming its line', () => {
+    const lecture = lireCsv(module3, fixture('module3-guillemet-ouvert.csv'));
+    expect(lecture).toEqual({ ok: false, message: messageGuillemetNonFerme(5) });
   });
 
   it('reads a semicolon file with an upper-case labels header', () => {

@@ -1,6 +1,6 @@
 // Reading a CSV file into new records of a module: the whole text is parsed at once with a
 // quote-aware parser, so a quoted value holding line breaks (a multi-line observation as the
-// export writes it) stays one value; then the header is matched to the fields and each line is
+// export writes it) stays one value and a stray quote inside a value stays a character; then the header is matched to the fields and each line is
 // turned into the values of one new record.
 
 import {
@@ -9,7 +9,7 @@ import {
   type DefinitionChamp,
   type DefinitionModule,
 } from './catalogue';
-import { BOM, MESSAGE_CSV_VIDE } from './csv';
+import { BOM, MESSAGE_CSV_VIDE, messageGuillemetNonFerme, retirerProtectionFormule } from './csv';
 
 export type SeparateurCsv = ';' | ',';
 
@@ -40,68 +40,72 @@ function premiereLigneRemplie(texte: string): string {
   return '';
 }
 
-interface LigneLue {
-  readonly cellules: string[];
-  /** Index just after the line feed that ended the line (or the text's length). */
-  readonly fin: number;
-  /** The line held only white space. */
-  readonly blanche: boolean;
-  /** The text ended inside quotes. */
-  readonly ouverte: boolean;
-}
+/** The rows of a text, or the line (from 1) of a quote that the text never closes. */
+export type AnalyseCsv =
+  | { readonly ok: true; readonly lignes: string[][] }
+  | { readonly ok: false; readonly ligneOuverte: number };
 
 /**
- * One line from `debut`: a double quote outside quotes opens them wherever it stands, two
- * quotes inside give one, a single one closes them; the separator outside quotes ends a cell,
- * which is trimmed. With `multiLigne` a line feed inside quotes joins the cell; without it
- * every line feed ends the line.
+ * Every non-blank line of the text as its trimmed cells, read in one pass. A double quote opens
+ * a quoted value only at the start of a cell (white space before it aside); anywhere else it is
+ * a plain character, so `15" écran` stays as written. Inside quotes, two quotes give one, a
+ * single one closes them, and separators and line breaks belong to the value. A text that ends
+ * inside quotes is refused with the line where they opened: reading on would merge records.
  */
-function lireLigne(texte: string, debut: number, sep: string, multiLigne: boolean): LigneLue {
-  const cellules: string[] = [];
+export function analyserCsv(texte: string, sep: SeparateurCsv): AnalyseCsv {
+  const lignes: string[][] = [];
+  let cellules: string[] = [];
   let cellule = '';
-  let dedans = false;
+  let debutCellule = true;
   let blanche = true;
-  let i = debut;
-  for (; i < texte.length; i += 1) {
+  let dedans = false;
+  let ligne = 1;
+  let ligneOuverture = 0;
+  const finirCellule = () => {
+    cellules.push(cellule.trim());
+    cellule = '';
+    debutCellule = true;
+  };
+  const finirLigne = () => {
+    finirCellule();
+    if (!blanche) lignes.push(cellules);
+    cellules = [];
+    blanche = true;
+  };
+  for (let i = 0; i < texte.length; i += 1) {
     const c = texte[i];
-    if (c === SAUT && (!dedans || !multiLigne)) break;
-    if (blanche && c.trim() !== '') blanche = false;
     if (dedans) {
-      if (c !== GUILLEMET) cellule += c;
-      else if (texte[i + 1] === GUILLEMET) {
+      if (c !== GUILLEMET) {
+        cellule += c;
+        if (c === SAUT) ligne += 1;
+      } else if (texte[i + 1] === GUILLEMET) {
         cellule += GUILLEMET;
         i += 1;
       } else dedans = false;
-    } else if (c === GUILLEMET) dedans = true;
-    else if (c === sep) {
-      cellules.push(cellule.trim());
-      cellule = '';
-    } else cellule += c;
-  }
-  if (i < texte.length && cellule.endsWith(RETOUR)) cellule = cellule.slice(0, -1);
-  cellules.push(cellule.trim());
-  return { cellules, fin: i + 1, blanche, ouverte: dedans && i >= texte.length };
-}
-
-/**
- * Every non-blank line of the text as its cells. A quote still open at the end of the text is
- * a stray one (a foreign file with a bare quote in a value): from that line on the text is read
- * line by line, so one stray quote cannot swallow the rest of the file.
- */
-export function analyserCsv(texte: string, sep: SeparateurCsv): string[][] {
-  const lignes: string[][] = [];
-  let multiLigne = true;
-  let debut = 0;
-  while (debut < texte.length) {
-    let ligne = lireLigne(texte, debut, sep, multiLigne);
-    if (ligne.ouverte && multiLigne) {
-      multiLigne = false;
-      ligne = lireLigne(texte, debut, sep, false);
+      continue;
     }
-    if (!ligne.blanche) lignes.push(ligne.cellules);
-    debut = ligne.fin;
+    if (c === SAUT) {
+      if (cellule.endsWith(RETOUR)) cellule = cellule.slice(0, -1);
+      finirLigne();
+      ligne += 1;
+      continue;
+    }
+    const blanc = c.trim() === '';
+    if (!blanc) blanche = false;
+    if (c === GUILLEMET && debutCellule) {
+      dedans = true;
+      debutCellule = false;
+      ligneOuverture = ligne;
+      cellule = '';
+    } else if (c === sep) finirCellule();
+    else {
+      cellule += c;
+      if (!blanc) debutCellule = false;
+    }
   }
-  return lignes;
+  if (dedans) return { ok: false, ligneOuverte: ligneOuverture };
+  finirLigne();
+  return { ok: true, lignes };
 }
 
 /** Each header cell names the first field whose key or full label equals it, in any case. */
@@ -138,7 +142,7 @@ function estVide(valeur: unknown): boolean {
 
 /**
  * The values of a new record for one data line: the cells of the columns that name a field
- * (numbers read as numbers, other cells as text), computed fields recomputed, and the fields
+ * (the export's protective apostrophe removed; numbers read as numbers, other cells as text), computed fields recomputed, and the fields
  * left empty that have an auto rule given their auto-value (a new reference, today's date).
  * No id, no metadata but `est_exemple` false: the save makes it a new record.
  */
@@ -151,7 +155,8 @@ export function ficheDepuisLigne(
   const fiche: Record<string, unknown> = { est_exemple: false };
   colonnes.forEach((champ, i) => {
     if (!champ || i >= cellules.length) return;
-    fiche[champ.cle] = estNombre(champ) ? nombreCsv(cellules[i]) : cellules[i];
+    const texte = retirerProtectionFormule(cellules[i]);
+    fiche[champ.cle] = estNombre(champ) ? nombreCsv(texte) : texte;
   });
   for (const champ of module.champs) {
     if (champ.type === 'calcule') continue;
@@ -165,12 +170,14 @@ export function ficheDepuisLigne(
 /**
  * The file's text read for import: byte order mark dropped, separator chosen from the first
  * non-blank line, every line parsed, the header matched to the fields. Fewer than two non-blank
- * lines give the "no data" message.
+ * lines give the "no data" message; a quote left open gives the line where it opened.
  */
 export function lireCsv(module: DefinitionModule, texte: string): LectureCsv {
   const sansBom = texte.startsWith(BOM) ? texte.slice(BOM.length) : texte;
   const separateur = separateurCsv(premiereLigneRemplie(sansBom));
-  const [entete, ...lignes] = analyserCsv(sansBom, separateur);
+  const analyse = analyserCsv(sansBom, separateur);
+  if (!analyse.ok) return { ok: false, message: messageGuillemetNonFerme(analyse.ligneOuverte) };
+  const [entete, ...lignes] = analyse.lignes;
   if (!entete || lignes.length === 0) return { ok: false, message: MESSAGE_CSV_VIDE };
   return { ok: true, separateur, colonnes: colonnesCsv(module, entete), lignes };
 }

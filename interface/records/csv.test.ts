@@ -1,6 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { MODULES, exemplesCalcules, moduleParId } from './catalogue';
-import { BOM, celluleCsv, nomFichierCsv, texteCsv, texteValeurCsv } from './csv';
+import { MODULES, calculerChamps, exemplesCalcules, moduleParId } from './catalogue';
+import {
+  BOM,
+  celluleCsv,
+  nomFichierCsv,
+  protegerFormule,
+  retirerProtectionFormule,
+  texteCelluleCsv,
+  texteCsv,
+  texteValeurCsv,
+} from './csv';
 import { ficheDepuisLigne, lireCsv } from './csv-lecture';
 
 const module1 = moduleParId('module1')!;
@@ -32,6 +41,32 @@ describe('texteValeurCsv', () => {
     [null, ''],
   ])('%j gives %j', (valeur, attendu) => {
     expect(texteValeurCsv(valeur)).toBe(attendu);
+  });
+});
+
+describe('formula protection', () => {
+  it.each([
+    ['=1+1', "'=1+1"],
+    ['+221 77 000 00 00', "'+221 77 000 00 00"],
+    ['-ronde', "'-ronde"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ['\tindentée', "'\tindentée"],
+    ['\rretour', "'\rretour"],
+    ["'=déjà", "''=déjà"],
+    ["''+x", "'''+x"],
+    ["l'=x", "l'=x"],
+    ["'texte", "'texte"],
+    [' =1', ' =1'],
+    ['a=b', 'a=b'],
+    ['', ''],
+  ])('%j is written %j and read back', (valeur, ecrit) => {
+    expect(protegerFormule(valeur)).toBe(ecrit);
+    expect(retirerProtectionFormule(ecrit)).toBe(valeur);
+  });
+
+  it('never protects a number, even a negative one', () => {
+    expect(texteCelluleCsv(-300)).toBe('-300');
+    expect(texteCelluleCsv('-300')).toBe("'-300");
   });
 });
 
@@ -80,14 +115,21 @@ describe('texteCsv', () => {
 describe('round trip of the examples', () => {
   const observation = 'Ligne 1 ; "citée"\r\nLigne 2\nLigne 3';
   const texteDelicat = 'Villa "Les Palmiers"; portail nord';
+  const formules = ['=1+1', "'@x", '-ronde ; "nuit"', '\tindentée'];
 
   it.each(MODULES.map((m) => [m.id, m] as const))('%s', (_id, module) => {
     const premierTexte = module.champs.find((c) => c.type === 'texte')!.cle;
     const exemples = exemplesCalcules(module);
     exemples[0] = { ...exemples[0], observations: observation };
     exemples[1] = { ...exemples[1], [premierTexte]: texteDelicat };
+    const formule = formules[MODULES.indexOf(module) % formules.length];
+    exemples[2] = { ...exemples[2], [premierTexte]: formule };
+    const montant = module.champs.find((c) => c.type === 'montant');
+    if (montant) exemples[2] = calculerChamps(module, { ...exemples[2], [montant.cle]: -2500 });
 
-    const lecture = lireCsv(module, texteCsv(module, exemples));
+    const texte = texteCsv(module, exemples);
+    expect(texte).toContain(celluleCsv(`'${formule}`));
+    const lecture = lireCsv(module, texte);
     if (!lecture.ok) throw new Error(lecture.message);
     const relues = lecture.lignes.map((l) =>
       ficheDepuisLigne(module, lecture.colonnes, l, new Date()),

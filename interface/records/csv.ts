@@ -19,6 +19,31 @@ export const MESSAGE_CSV_VIDE = 'Le fichier CSV ne contient aucune donnée à im
 export const MESSAGE_CSV_ILLISIBLE =
   "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.";
 
+/**
+ * Shown when the file ends inside a quoted value: a quote opened on line {ligne} (counted from
+ * 1 in the file) is never closed, so nothing can be trusted and nothing is imported.
+ */
+export function messageGuillemetNonFerme(ligne: number): string {
+  return `Fichier CSV incomplet : le guillemet ouvert à la ligne ${ligne} n'est jamais refermé. Aucune ligne n'a été importée.`;
+}
+
+/**
+ * Shown when saving stopped part-way: the cause, what was saved, and which lines not to import
+ * again. `traitees` lines were handled before the failure (saved or refused), in file order.
+ */
+export function messageImportInterrompu(
+  cause: string,
+  enregistrees: number,
+  traitees: number,
+  total: number,
+): string {
+  const debut = `Import CSV interrompu : ${cause}.`;
+  if (traitees === 0) {
+    return `${debut} Aucune ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.`;
+  }
+  return `${debut} ${enregistrees} ligne(s) sur ${total} enregistrée(s). Les ${traitees} premières lignes de données ont été traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.`;
+}
+
 /** Shown after an export: the count, then the save operation's own report. */
 export function messageExportCsv(nombre: number, messageSauvegarde: string): string {
   return `${nombre} ligne(s) CSV exportée(s). ${messageSauvegarde}`;
@@ -45,6 +70,33 @@ export function texteValeurCsv(valeur: unknown): string {
   return String(valeur);
 }
 
+// Spreadsheet programs read a cell starting with one of these as a formula. Apostrophes
+// already in front are counted in, so that the import can tell our protection from the value.
+const DEBUT_FORMULE = /^'*[=+\-@\t\r]/;
+const DEBUT_PROTEGE = /^'+[=+\-@\t\r]/;
+
+/**
+ * A value written so that no spreadsheet evaluates it: an apostrophe in front when it starts
+ * with "=", "+", "-", "@", a tab or a carriage return (after any apostrophes of its own).
+ */
+export function protegerFormule(texte: string): string {
+  return DEBUT_FORMULE.test(texte) ? `'${texte}` : texte;
+}
+
+/** The value back from a cell: the one apostrophe `protegerFormule` put in front removed. */
+export function retirerProtectionFormule(cellule: string): string {
+  return DEBUT_PROTEGE.test(cellule) ? cellule.slice(1) : cellule;
+}
+
+/**
+ * A stored value as the cell text of the file: numbers as digits, never protected (a negative
+ * amount stays -300); any other value protected from formula reading.
+ */
+export function texteCelluleCsv(valeur: unknown): string {
+  const texte = texteValeurCsv(valeur);
+  return typeof valeur === 'number' ? texte : protegerFormule(texte);
+}
+
 const A_CITER = /[;"\r\n]/;
 
 /**
@@ -62,12 +114,13 @@ function ligneCsv(cellules: readonly string[]): string {
 /**
  * The whole file for these records, in the given order: byte order mark, header of the full
  * labels of every field (computed ones included), one line per record, no metadata column and
- * no line end after the last line.
+ * no line end after the last line. Text values that a spreadsheet would run as a formula carry
+ * an apostrophe in front.
  */
 export function texteCsv(module: DefinitionModule, fiches: readonly ValeursFiche[]): string {
   const lignes = [ligneCsv(module.champs.map((c) => c.libelle))];
   for (const fiche of fiches) {
-    lignes.push(ligneCsv(module.champs.map((c) => texteValeurCsv(fiche[c.cle]))));
+    lignes.push(ligneCsv(module.champs.map((c) => texteCelluleCsv(fiche[c.cle]))));
   }
   return BOM + lignes.join(FIN_LIGNE_CSV);
 }

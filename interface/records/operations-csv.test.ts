@@ -3,7 +3,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { verifierJournal } from '../accounts/journal';
 import { octetsDeBase64 } from '../documents/sorties-outils';
 import { exemplesCalcules, moduleParId } from './catalogue';
-import { MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, MESSAGE_IMPORT_REFUSE, texteCsv } from './csv';
+import {
+  MESSAGE_CSV_ILLISIBLE,
+  MESSAGE_CSV_VIDE,
+  MESSAGE_IMPORT_REFUSE,
+  messageGuillemetNonFerme,
+  messageImportInterrompu,
+  texteCsv,
+} from './csv';
 import {
   LIGNES_PAR_TRANSACTION,
   exporterCsv,
@@ -188,26 +195,26 @@ describe('importerCsv', () => {
     let appels = 0;
     const casseAuTroisieme = async () => {
       appels += 1;
-      if (appels === 3) throw new Error('base indisponible');
+      if (appels === 3) throw new Error("Serveur de l'équipe injoignable.");
       return true;
     };
     expect(await importerCsv(trois + '\r\nD', contexte({ enregistrer: casseAuTroisieme }))).toEqual(
       {
         ok: false,
         nombre: 2,
-        message: MESSAGE_CSV_ILLISIBLE,
+        message: messageImportInterrompu("Serveur de l'équipe injoignable", 2, 2, 4),
       },
     );
     expect(appels).toBe(3);
   });
 
-  it('on the owner device, a failing save undoes its group of lines only', async () => {
+  it('on the owner device, a full disk undoes its group of lines only and says what was saved', async () => {
     const reel = vi.mocked(store.enregistrerFiche).getMockImplementation()!;
     let appels = 0;
     vi.mocked(store.enregistrerFiche).mockImplementation((...args) => {
       appels += 1;
       return appels === LIGNES_PAR_TRANSACTION + 10
-        ? Promise.reject(new Error('quota dépassé'))
+        ? Promise.reject(new DOMException('The quota has been exceeded.', 'QuotaExceededError'))
         : reel(...args);
     });
     const lignes = Array.from({ length: 3 * LIGNES_PAR_TRANSACTION }, (_, i) => `C-${i}`);
@@ -216,7 +223,11 @@ describe('importerCsv', () => {
       expect(resultat).toEqual({
         ok: false,
         nombre: LIGNES_PAR_TRANSACTION,
-        message: MESSAGE_CSV_ILLISIBLE,
+        message:
+          "Import CSV interrompu : l'espace de stockage de cet appareil est plein ; libérez de " +
+          `l'espace disque. ${LIGNES_PAR_TRANSACTION} ligne(s) sur ${3 * LIGNES_PAR_TRANSACTION} ` +
+          `enregistrée(s). Les ${LIGNES_PAR_TRANSACTION} premières lignes de données ont été ` +
+          'traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.',
       });
     } finally {
       vi.mocked(store.enregistrerFiche).mockImplementation(reel);
@@ -226,6 +237,35 @@ describe('importerCsv', () => {
       lignes.slice(0, LIGNES_PAR_TRANSACTION).sort(),
     );
     expect(await verifierJournal()).toEqual({ intact: true, total: LIGNES_PAR_TRANSACTION });
+  });
+
+  it('says nothing was saved when the first group fails, and names an aborted write', async () => {
+    const reel = vi.mocked(store.enregistrerFiche).getMockImplementation()!;
+    vi.mocked(store.enregistrerFiche).mockRejectedValueOnce(
+      Object.assign(new Error('Transaction aborted'), { name: 'AbortError' }),
+    );
+    try {
+      const resultat = await importerCsv('numero_contrat\r\nA\r\nB', contexte());
+      expect(resultat).toEqual({
+        ok: false,
+        nombre: 0,
+        message:
+          "Import CSV interrompu : l'écriture dans la base locale a été interrompue. Aucune " +
+          'ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.',
+      });
+    } finally {
+      vi.mocked(store.enregistrerFiche).mockImplementation(reel);
+    }
+    expect(await lireTable(T1)).toEqual([]);
+  });
+
+  it('imports nothing from a file whose quote is never closed', async () => {
+    const resultat = await importerCsv(
+      new Blob([fixture('module3-guillemet-ouvert.csv')]),
+      contexte({ module: module3 }),
+    );
+    expect(resultat).toEqual({ ok: false, nombre: 0, message: messageGuillemetNonFerme(5) });
+    expect(await lireTable(module3.table)).toEqual([]);
   });
 
   it('reports progress from 0 to the total', async () => {

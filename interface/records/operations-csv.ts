@@ -9,11 +9,13 @@ import {
   TYPE_MIME_CSV,
   messageExportCsv,
   messageImportCsv,
+  messageImportInterrompu,
   nomFichierCsv,
   texteCsv,
 } from './csv';
 import { ficheDepuisLigne, lireCsv, type LectureCsv } from './csv-lecture';
 import { enTransaction, enregistrerFiche } from './store';
+import { causeErreurMagasin, type CauseMagasin } from './store-erreurs';
 import type { ValeursFiche } from './types';
 
 /** Outcome of an export or an import: the message for the screen's message line. */
@@ -90,6 +92,32 @@ export async function texteFichierCsv(fichier: Blob): Promise<string> {
 
 type LignesLues = Extract<LectureCsv, { ok: true }>;
 
+/** Counts `enregistrees` more saved lines, `traitees` lines handled so far in all. */
+type Compteur = (enregistrees: number, traitees: number) => void;
+
+/** Why the store stopped an import, as the middle of a sentence. */
+const CAUSES_IMPORT: Readonly<Record<CauseMagasin, string>> = {
+  espace: "l'espace de stockage de cet appareil est plein ; libérez de l'espace disque",
+  interrompue: "l'écriture dans la base locale a été interrompue",
+  ouverture: 'la base de données locale ne peut pas être ouverte ou lue',
+  fermee: "la base de données locale a été fermée ; relancez l'application",
+  'lecture-seule': 'la base de données locale est en lecture seule sur cet appareil',
+  version: "la base locale a été créée par une version plus récente de l'application",
+  doublon: 'un enregistrement portant le même identifiant existe déjà',
+  valeur: 'une valeur ne peut pas être enregistrée dans la base locale',
+  delai: "la base de données locale n'a pas répondu à temps",
+};
+
+/** The cause of a failed save: the store's, else our own French text, else a plain sentence. */
+export function causeArretImport(erreur: unknown): string {
+  const cause = causeErreurMagasin(erreur);
+  if (cause) return CAUSES_IMPORT[cause];
+  if (erreur instanceof Error && erreur.name === 'Error' && erreur.message.trim() !== '') {
+    return erreur.message.trim().replace(/[.!]$/, '');
+  }
+  return "erreur inattendue pendant l'enregistrement";
+}
+
 /** Builds the record of each line just before saving it, so auto-values take that instant. */
 function fiche(contexte: ContexteImportCsv, lecture: LignesLues, i: number) {
   return ficheDepuisLigne(contexte.module, lecture.colonnes, lecture.lignes[i], new Date());
@@ -105,7 +133,7 @@ function signalerProgression(contexte: ContexteImportCsv, faites: number, total:
 async function enregistrerLocalement(
   contexte: ContexteImportCsv,
   lecture: LignesLues,
-  compter: (lignes: number) => void,
+  compter: Compteur,
 ): Promise<void> {
   const { module, utilisateur, formation } = contexte;
   const total = lecture.lignes.length;
@@ -116,7 +144,7 @@ async function enregistrerLocalement(
         await enregistrerFiche(module.table, fiche(contexte, lecture, i), utilisateur, formation);
       }
     });
-    compter(fin - debut);
+    compter(fin - debut, fin);
     signalerProgression(contexte, fin, total);
   }
 }
@@ -126,39 +154,51 @@ async function enregistrerParChemin(
   contexte: ContexteImportCsv,
   lecture: LignesLues,
   enregistrer: EnregistreurImport,
-  compter: (lignes: number) => void,
+  compter: Compteur,
 ): Promise<void> {
   const total = lecture.lignes.length;
   for (let i = 0; i < total; i += 1) {
-    if (await enregistrer(fiche(contexte, lecture, i))) compter(1);
+    compter((await enregistrer(fiche(contexte, lecture, i))) ? 1 : 0, i + 1);
     signalerProgression(contexte, i + 1, total);
   }
 }
 
 /**
  * Imports a chosen CSV file (or its text) as new records of the module, each line through the
- * save path. The caller then reloads the list and reports that data changed, whatever the
- * outcome: records saved before a failure stay.
+ * save path. A file that cannot be read or parsed imports nothing; a save that fails stops the
+ * import with its cause and the count of lines saved before it, which stay. The caller then
+ * reloads the list and reports that data changed, whatever the outcome.
  */
 export async function importerCsv(
   fichier: Blob | string,
   contexte: ContexteImportCsv,
 ): Promise<ResultatCsv> {
   if (!contexte.peutEcrire) return { ok: false, message: MESSAGE_IMPORT_REFUSE, nombre: 0 };
-  let nombre = 0;
+  let lecture: LectureCsv;
   try {
     const texte = typeof fichier === 'string' ? fichier : await texteFichierCsv(fichier);
-    const lecture = lireCsv(contexte.module, texte);
-    if (!lecture.ok) return { ok: false, message: lecture.message, nombre: 0 };
-    contexte.progression?.(0, lecture.lignes.length);
-    const compter = (lignes: number) => (nombre += lignes);
+    lecture = lireCsv(contexte.module, texte);
+  } catch {
+    return { ok: false, message: MESSAGE_CSV_ILLISIBLE, nombre: 0 };
+  }
+  if (!lecture.ok) return { ok: false, message: lecture.message, nombre: 0 };
+  const total = lecture.lignes.length;
+  let nombre = 0;
+  let traitees = 0;
+  const compter: Compteur = (enregistrees, faites) => {
+    nombre += enregistrees;
+    traitees = faites;
+  };
+  try {
+    contexte.progression?.(0, total);
     if (contexte.enregistrer) {
       await enregistrerParChemin(contexte, lecture, contexte.enregistrer, compter);
     } else {
       await enregistrerLocalement(contexte, lecture, compter);
     }
     return { ok: true, message: messageImportCsv(nombre), nombre };
-  } catch {
-    return { ok: false, message: MESSAGE_CSV_ILLISIBLE, nombre };
+  } catch (erreur) {
+    const cause = causeArretImport(erreur);
+    return { ok: false, message: messageImportInterrompu(cause, nombre, traitees, total), nombre };
   }
 }
