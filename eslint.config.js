@@ -10,6 +10,7 @@ const MODULES_PURS = [
   'interface/documents/{modele,qr,reglages-tableau,composition}*.ts',
   'interface/accounts/{journal-chaine,droits,comptes,structure}*.ts',
   'interface/hote/*.ts',
+  'interface/training/{quiz,aide,editeur,images-editeur}.ts',
 ];
 
 const MESSAGE_PUR =

@@ -4,8 +4,11 @@ import { droitsRole, type Compte } from '../accounts/comptes';
 import { EcranParametres } from '../accounts/EcranParametres';
 import { JournalEcran } from '../accounts/JournalEcran';
 import type { Structure } from '../accounts/structure';
-import { moduleOuPremier } from '../records/catalogue';
+import { MODULES, moduleOuPremier } from '../records/catalogue';
 import { EcranModule } from '../records/module/EcranModule';
+import { EcranAide } from '../training/EcranAide';
+import { EcranAPropos } from '../training/EcranAPropos';
+import { EcranFormation } from '../training/EcranFormation';
 import type { ActionsCadre } from './Cadre';
 import type { Comptes } from './comptage';
 import { EcranAVenir } from './EcranAVenir';
@@ -84,10 +87,27 @@ export function EcranCourant(p: ProprietesEcranCourant) {
     case 'equipe':
       return <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />;
     case 'formation':
-      return <EcranAVenir id="formation" titre={ECRANS.formation.titreDefaut} icone="formation" />;
+      return (
+        <EcranFormation
+          modules={MODULES}
+          apprenant={p.compte.nom_complet}
+          surPratiquer={(id) => {
+            p.actions.surPratiquer(id);
+            p.actions.surModule(id);
+          }}
+        />
+      );
     case 'aide':
-      return <EcranAVenir id="aide" titre={ECRANS.aide.titreDefaut} icone="aide" />;
+      // A new instance at each visit: the help always opens on its first tab.
+      return (
+        <EcranAide
+          key={nav.numero}
+          modules={MODULES}
+          surModule={p.actions.surModule}
+          surFormation={() => p.actions.surEcran('formation')}
+        />
+      );
     case 'apropos':
-      return <EcranAVenir id="apropos" titre={ECRANS.apropos.titreDefaut} icone="info" />;
+      return <EcranAPropos />;
   }
 }
