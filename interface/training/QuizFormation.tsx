@@ -1,7 +1,7 @@
 // The evaluation form of one module: five framed questions with three options each, "Annuler"
 // and "Corriger et noter (/20)".
 
-import type { FormEvent } from 'react';
+import { useEffect, useRef, type FormEvent } from 'react';
 import type { DefinitionModule } from '../records/catalogue';
 import { NOMBRE_QUESTIONS, questionsModule, type Reponses } from './quiz';
 
@@ -16,12 +16,18 @@ export interface ProprietesQuiz {
 
 export function QuizFormation(p: ProprietesQuiz) {
   const questions = questionsModule(p.module);
+  const formulaire = useRef<HTMLFormElement>(null);
+  // The form opens above the module cards: bring it into view when a module's button opens it.
+  useEffect(() => {
+    formulaire.current?.scrollIntoView?.({ block: 'start' });
+  }, [p.module.id]);
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
     if (!p.enCours) p.surCorriger();
   };
   return (
     <form
+      ref={formulaire}
       className="riviro-carte riviro-quiz"
       data-testid="quiz-formation"
       aria-label={`Évaluation du module ${p.module.nom}`}
