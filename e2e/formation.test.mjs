@@ -144,7 +144,9 @@ describe('formation dans Chromium', () => {
       /Progression : 5 module\(s\) réussi\(s\) sur 5 \(seuil de réussite : 14\/20\)\./,
     );
 
+    // Progress survives a reload.
     await app.recharger();
+    await app.choisirDansBarreLaterale('formation');
     await ecran.diplome.waitFor();
     await ecran.ouvrirDiplome();
     const reference = (await ecran.titre.reference()).replace('Réf. : ', '');

@@ -9,6 +9,7 @@ import {
   enregistrerResultatFormation,
   lireResultatsFormation,
 } from '../records/store-formation';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import { Icone } from '../shell/Icone';
 import { DialogueTitre } from './DialogueTitre';
 import {
@@ -36,10 +37,6 @@ export interface ProprietesEcranFormation {
 interface Evaluation {
   readonly moduleId: string;
   readonly reponses: Reponses;
-}
-
-function texteErreur(erreur: unknown): string {
-  return erreur instanceof Error ? erreur.message : String(erreur);
 }
 
 function badge(note: number | undefined): { texte: string; classe: string } {
@@ -98,7 +95,7 @@ export function EcranFormation(p: ProprietesEcranFormation) {
       await enregistrerResultatFormation(issue.resultat);
     } catch (erreur) {
       setEnCours(false);
-      setMessage(`Résultat non enregistré : ${texteErreur(erreur)}`);
+      setMessage(`Résultat non enregistré. ${messageErreurMagasin(erreur)}`);
       return;
     }
     const r = issue.resultat;

@@ -89,7 +89,7 @@ describe('title data', () => {
   it('draws the stripe, the rules and the signature block at their measures', () => {
     const d = definitionTitrePdf(certificat);
     expect(d.pageMargins).toEqual([36, 32, 36, 40]);
-    const contenu = d.content as Record<string, unknown>[];
+    const contenu = d.content as unknown as Record<string, unknown>[];
     expect(contenu[0]).toEqual({
       canvas: [
         { type: 'rect', x: 0, y: 0, w: 390, h: 8, color: '#1D3F91' },
