@@ -80,6 +80,17 @@ describe('formation dans Chromium', () => {
     await ecran.attendre();
     await page.getByText(/^Aucun élément enregistré dans /).waitFor();
 
+    // The form's own way into training mode, on the same module.
+    await ecran.ajouter();
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    await app.testid('banniere-formation').waitFor();
+    await ecran.attendre();
+    assert.equal(await ecran.compteur(), '1 élément');
+    await app
+      .testid('banniere-formation')
+      .getByRole('button', { name: 'Revenir au mode opérationnel' })
+      .click();
+
     await app.choisirDansBarreLaterale('accueil');
     assert.equal(await app.tableauDeBord.compte('module1'), 0);
     assert.equal(await app.tableauDeBord.total(), 0);
