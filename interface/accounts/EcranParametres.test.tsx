@@ -6,9 +6,15 @@ import { configurerMagasin } from '../records/store-base';
 import { lireStructureStockee } from '../records/store-parametres';
 import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
 import { EcranParametres } from './EcranParametres';
+import { imageEnPng } from './image-png';
 import { structureParDefaut, type Structure } from './structure';
 
+// The canvas conversion runs in the browser tests; here it answers a fixed PNG.
+vi.mock('./image-png', () => ({ imageEnPng: vi.fn() }));
+const PNG_CONVERTI = 'data:image/png;base64,iVBORw0KGgo=';
+
 beforeEach(() => {
+  vi.mocked(imageEnPng).mockResolvedValue(PNG_CONVERTI);
   nouveauMagasin();
   localStorage.clear();
 });
@@ -101,9 +107,7 @@ describe('EcranParametres', () => {
   });
 
   it('an unreadable image changes nothing', async () => {
-    vi.spyOn(FileReader.prototype, 'readAsDataURL').mockImplementation(function (this: FileReader) {
-      this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>);
-    });
+    vi.mocked(imageEnPng).mockRejectedValueOnce(new DOMException('decode', 'InvalidStateError'));
     afficher();
     courante = structureParDefaut();
     await importer('logo', PNG);

@@ -1,6 +1,7 @@
 // Organisation settings screen: its messages, the three document images and the changes the
 // visuals card makes to the `Structure`.
 
+import { imageEnPng } from './image-png';
 import type { Structure } from './structure';
 
 export const MESSAGE_ENREGISTRE = 'Identité et préférences documentaires enregistrées.';
@@ -67,15 +68,10 @@ export function retourAuManuscrit(structure: Structure): Structure {
   return { ...structure, apposerSignature: false, apposerCachet: false };
 }
 
-/** The whole file as a data address; rejects when it cannot be read. */
+/**
+ * The chosen picture as a PNG data address, whatever format it came in, so that the PDF, the
+ * preview and the printable page all show it; rejects when it cannot be decoded.
+ */
 export function lireFichierImage(fichier: Blob): Promise<string> {
-  return new Promise((resoudre, rejeter) => {
-    const lecteur = new FileReader();
-    lecteur.onload = () =>
-      typeof lecteur.result === 'string'
-        ? resoudre(lecteur.result)
-        : rejeter(new Error(MESSAGE_IMAGE_ILLISIBLE));
-    lecteur.onerror = () => rejeter(lecteur.error ?? new Error(MESSAGE_IMAGE_ILLISIBLE));
-    lecteur.readAsDataURL(fichier);
-  });
+  return imageEnPng(fichier);
 }

@@ -9,7 +9,7 @@ import { MODULES } from '../records/catalogue';
 import { composerDocumentA4 } from './composition';
 import { fiche, structureTest } from './composition-test-outils';
 import type { MoteurPdf } from './moteurPdf';
-import { choisirPolice, rendreBase64, tableDeFontes } from './pdf-a4';
+import { MESSAGE_IMAGE_PDF_ILLISIBLE, choisirPolice, rendreBase64, tableDeFontes } from './pdf-a4';
 import { definitionPdfA4 } from './pdf-a4-definition';
 import { reglagesParDefaut } from './reglages-tableau';
 
@@ -58,7 +58,8 @@ const contrats = [
   }),
 ];
 
-describe('real PDF files', () => {
+// Rendering takes seconds on a loaded machine: the default 5 s would fail for no fault.
+describe('real PDF files', { timeout: 60_000 }, () => {
   it('font store: Roboto faces of the shipped store', () => {
     const { famille, faces } = choisirPolice(
       tableDeFontes((moteur as unknown as { vfs: unknown }).vfs),
@@ -192,28 +193,32 @@ describe('real PDF files', () => {
     expect(t).toContain('120 000 FCFA');
   });
 
-  it('an engine error rejects the rendering', async () => {
-    const enPanne = {
-      createPdf: () => {
-        throw new Error('moteur en panne');
-      },
-    } as unknown as MoteurPdf;
-    await expect(
-      rendreBase64(
-        enPanne,
-        definitionPdfA4(
-          composerDocumentA4(
-            module1,
-            [],
-            'x',
-            'portrait',
-            'liste',
-            reglagesParDefaut(),
-            'FCFA',
-            structure,
-          ),
-        ),
-      ),
-    ).rejects.toThrow('moteur en panne');
+  // Pictures stored under an image/png label whose bytes are something else: the engine
+  // refuses them, and the rendering must say so in French instead of waiting for ever.
+  it.each([
+    ['WebP', 'UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA=='],
+    ['HEIC', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic').toString('base64')],
+    ['truncated PNG', 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB'],
+  ])('a %s logo labelled image/png rejects with the picture message', async (_cas, octets) => {
+    const mal = structureTest({
+      afficherLogo: true,
+      logoDataUrl: `data:image/png;base64,${octets}`,
+    });
+    const doc = composerDocumentA4(
+      module1,
+      contrats.slice(0, 1),
+      'x',
+      'portrait',
+      'fiche',
+      reglagesParDefaut(),
+      'FCFA',
+      mal,
+    );
+    await expect(rendreBase64(moteur, definitionPdfA4(doc))).rejects.toThrow(
+      MESSAGE_IMAGE_PDF_ILLISIBLE,
+    );
+    // The engine is still usable afterwards.
+    const sain = { ...doc, structure: structure };
+    expect(await rendreBase64(moteur, definitionPdfA4(sain))).toMatch(/^JVBERi0/);
   });
 });

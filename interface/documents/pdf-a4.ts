@@ -4,6 +4,7 @@
 import { chargerMoteurPdf, type MoteurPdf } from './moteurPdf';
 import { definitionPdfA4, type DefinitionPdf } from './pdf-a4-definition';
 import type { DocumentA4 } from './modele';
+import { base64DOctets, texteErreur } from './sorties-outils';
 
 export { definitionPdfA4, type DefinitionPdf } from './pdf-a4-definition';
 
@@ -57,6 +58,14 @@ export function choisirPolice(table: TableFontes): { famille: string; faces: Fac
   };
 }
 
+/** The engine's document as a byte stream (laid out when it is created). */
+interface FluxPdf {
+  on(evenement: 'data', rappel: (morceau: Uint8Array) => void): unknown;
+  on(evenement: 'end', rappel: () => void): unknown;
+  on(evenement: 'error', rappel: (erreur: unknown) => void): unknown;
+  end(): void;
+}
+
 /** The engine's full entry point: fonts, virtual files and table layouts are passed each time. */
 interface MoteurComplet {
   vfs?: unknown;
@@ -65,10 +74,55 @@ interface MoteurComplet {
     dispositions: object,
     polices: Record<string, FacesPolice>,
     vfs: TableFontes,
-  ): { getBase64(rappel: (base64: string) => void): void };
+  ): { getStream(): FluxPdf };
 }
 
-/** Renders a definition with an engine; the engine's errors reject the promise. */
+/** Said instead of the engine's English text when a picture of the document cannot be read. */
+export const MESSAGE_IMAGE_PDF_ILLISIBLE =
+  'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
+
+// What the engine throws for a picture it cannot decode (bytes that are not what their type
+// says, a WebP or HEIC file labelled PNG, a damaged PNG or JPEG whose compressed data the
+// engine's inflater refuses). Only pictures are inflated: fonts are read as they are.
+const ERREUR_IMAGE =
+  /unknown image format|png|jpe?g|soi not found|invalid (image|header|block|stored|code|distance|literal)|incorrect (header|data) check|unexpected end of file/i;
+
+function erreurRendu(erreur: unknown): Error {
+  const texte = texteErreur(erreur);
+  if (ERREUR_IMAGE.test(texte)) return new Error(MESSAGE_IMAGE_PDF_ILLISIBLE, { cause: erreur });
+  return erreur instanceof Error ? erreur : new Error(texte);
+}
+
+/**
+ * An uncaught error raised by the engine's own script. Part of its work (decoding a PNG) ends
+ * in callbacks whose errors reach nobody but the window: without this, a damaged picture would
+ * leave the rendering waiting for ever.
+ */
+function vientDuMoteur(evenement: ErrorEvent): boolean {
+  return evenement.filename === '' || /pdfmake/i.test(evenement.filename);
+}
+
+interface CibleEvenements {
+  addEventListener?(type: 'error', rappel: (e: ErrorEvent) => void): void;
+  removeEventListener?(type: 'error', rappel: (e: ErrorEvent) => void): void;
+}
+
+function assembler(morceaux: readonly Uint8Array[]): Uint8Array {
+  const total = morceaux.reduce((n, m) => n + m.length, 0);
+  const octets = new Uint8Array(total);
+  let position = 0;
+  for (const morceau of morceaux) {
+    octets.set(morceau, position);
+    position += morceau.length;
+  }
+  return octets;
+}
+
+/**
+ * Renders a definition with an engine. The document is laid out at once (so a layout error
+ * throws here), then its bytes are collected; every failure, also one the engine raises later,
+ * rejects the promise, which always settles.
+ */
 export function rendreBase64(moteur: MoteurPdf, definition: DefinitionPdf): Promise<string> {
   const complet = moteur as unknown as MoteurComplet;
   const table = tableDeFontes(complet.vfs);
@@ -77,11 +131,35 @@ export function rendreBase64(moteur: MoteurPdf, definition: DefinitionPdf): Prom
     ...definition,
     defaultStyle: { ...definition.defaultStyle, font: famille },
   };
+  const fenetre = globalThis as CibleEvenements;
   return new Promise((resoudre, rejeter) => {
+    let fini = false;
+    const morceaux: Uint8Array[] = [];
+    const terminer = () => {
+      fini = true;
+      fenetre.removeEventListener?.('error', surErreurGlobale);
+    };
+    const echouer = (erreur: unknown) => {
+      if (fini) return;
+      terminer();
+      rejeter(erreurRendu(erreur));
+    };
+    function surErreurGlobale(evenement: ErrorEvent) {
+      if (vientDuMoteur(evenement)) echouer(evenement.error ?? evenement.message);
+    }
+    fenetre.addEventListener?.('error', surErreurGlobale);
     try {
-      complet.createPdf(avecPolice, {}, { [famille]: faces }, table).getBase64(resoudre);
+      const flux = complet.createPdf(avecPolice, {}, { [famille]: faces }, table).getStream();
+      flux.on('data', (morceau) => morceaux.push(morceau));
+      flux.on('error', echouer);
+      flux.on('end', () => {
+        if (fini) return;
+        terminer();
+        resoudre(base64DOctets(assembler(morceaux)));
+      });
+      flux.end();
     } catch (erreur) {
-      rejeter(erreur instanceof Error ? erreur : new Error(String(erreur)));
+      echouer(erreur);
     }
   });
 }
