@@ -12,6 +12,7 @@ PAQUETS=(
   libwebkitgtk-6.0-dev libgtk-4-dev libboost-json1.81-dev libbrotli-dev libgtest-dev
   clang clang-format libclang-rt-14-dev libssl-dev poppler-utils
   chromium xvfb xauth dbus dbus-x11 fonts-dejavu-core
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin xdotool x11-utils file
 )
 
 manquants=()

@@ -7,7 +7,8 @@ namespace riviro::identite {
 
 inline constexpr std::string_view NOM_PRODUIT = "RIVIRO Zurovaro Zeriro Pro";
 inline constexpr std::string_view TITRE_FENETRE = "RIVIRO Sécurité Privée Pro";
-inline constexpr std::string_view VERSION = "1.0.1";
+/// package.json's version, set by CMake.
+inline constexpr std::string_view VERSION = RIVIRO_VERSION;
 inline constexpr std::string_view IDENTIFIANT = "com.riviro.zurovaro-privee";
 inline constexpr std::string_view NOM_MODULE = "riviro_zurovaro_zeriro";
 inline constexpr std::string_view DESCRIPTION =

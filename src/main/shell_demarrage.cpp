@@ -24,8 +24,11 @@ std::optional<std::string> executerShell(const ContexteApplication& contexte,
   if (!gtk_init_check()) {
     return "affichage indisponible (GTK ne peut pas s'initialiser)";
   }
+  // The identifier is also the window's class (Wayland app id, X11 WM_CLASS), the menu entry's
+  // name and its icon's name: the desktop matches the window to the installed entry by it.
   g_set_prgname(identifiant.c_str());
   g_set_application_name(contexte.fenetre.titre.c_str());
+  gtk_window_set_default_icon_name(identifiant.c_str());
 
   ShellFenetre shell(contexte, commandes, *profil);
   if (options.apresCreation) {
