@@ -36,12 +36,13 @@ dependances=$(cd "$travail" && dpkg-shlibdeps -O -e"$executable" 2>/dev/null \
 
 mkdir -p "$racine/DEBIAN"
 (cd "$racine" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$racine/DEBIAN/md5sums"
-{
-  cat "$construction/installation/control"
-  echo "Architecture: $(dpkg --print-architecture)"
-  echo "Installed-Size: $(du -sk --exclude=DEBIAN "$racine" | cut -f1)"
-  echo "Depends: $dependances"
-} >"$racine/DEBIAN/control"
+# The measured fields go before the description, which ends the stanza.
+awk -v arch="$(dpkg --print-architecture)" -v taille="$(du -sk --exclude=DEBIAN "$racine" | cut -f1)" \
+  -v dependances="$dependances" '
+  /^Description:/ {
+    print "Architecture: " arch; print "Installed-Size: " taille; print "Depends: " dependances
+  }
+  { print }' "$construction/installation/control" >"$racine/DEBIAN/control"
 chmod 0644 "$racine/DEBIAN/control" "$racine/DEBIAN/md5sums"
 
 paquet=$(sed -n 's/^Package: //p' "$racine/DEBIAN/control")
