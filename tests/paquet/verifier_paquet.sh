@@ -63,6 +63,8 @@ trap 'rm -rf "$travail"; nettoyer_profil' EXIT
 export GSK_RENDERER=cairo
 export RIVIRO_EXECUTABLE="$executable" RIVIRO_DELAI_S="$delai_s" RIVIRO_IDENTIFIANT="$identifiant"
 export RIVIRO_RAPPORT="$RIVIRO_TMP/rapport"
+# The inner script expands its variables itself, inside the Xvfb session.
+# shellcheck disable=SC2016
 xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- bash -c '
   "$RIVIRO_EXECUTABLE" 2>"$RIVIRO_TMP/erreurs" &
   pid=$!
