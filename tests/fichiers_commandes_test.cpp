@@ -1,6 +1,7 @@
 // enregistrer_fichier_local and ouvrir_url_externe through the command table, with the opener
 // replaced by a recorder and the user's folders in temporary folders.
 #include "fichiers/commandes_fichiers.hpp"
+#include "fichiers/erreurs_systeme.hpp"
 #include "main/identite.hpp"
 #include "plateforme/dossiers.hpp"
 
@@ -10,8 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -170,8 +173,10 @@ TEST_F(FichiersCommandes, CreationDossierImpossible) {
   ecrire(documents_, "un fichier, pas un dossier");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "a.pdf", "QUJD"));
   EXPECT_FALSE(resultat.ok);
-  EXPECT_TRUE(resultat.erreur.starts_with("Création dossier impossible : ")) << resultat.erreur;
-  EXPECT_GT(resultat.erreur.size(), std::string_view("Création dossier impossible : ").size());
+  EXPECT_TRUE(resultat.erreur == "Création dossier impossible : un fichier porte déjà ce nom" ||
+              resultat.erreur ==
+                  "Création dossier impossible : un élément du chemin n'est pas un dossier")
+      << resultat.erreur;
   EXPECT_EQ(lire(documents_), "un fichier, pas un dossier");
 }
 
@@ -181,10 +186,36 @@ TEST_F(FichiersCommandes, RenommageImpossibleSurUnDossier) {
   ecrire(dossier / "rapport.pdf" / "garde", "x");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "rapport.pdf", "QUJD"));
   EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur,
-            "Écriture fichier impossible : " + std::generic_category().message(EISDIR));
+  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : un dossier porte déjà ce nom");
   EXPECT_EQ(contenuDossier(dossier), std::vector<std::string>{"rapport.pdf"});
   EXPECT_EQ(lire(dossier / "rapport.pdf" / "garde"), "x");
+}
+
+TEST_F(FichiersCommandes, NomTropLongDitSaCauseEnFrancais) {
+  const std::string nom = std::string(300, 'a') + ".pdf";
+  const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", nom, "QUJD"));
+  EXPECT_FALSE(resultat.ok);
+  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : nom de fichier ou chemin trop long");
+  EXPECT_TRUE(contenuDossier(documents_ / "RIVIRO").empty());
+}
+
+TEST(FichiersErreursSysteme, CausesUsuellesEnFrancais) {
+  const std::pair<int, std::string_view> cas[] = {
+      {ENOSPC, "plus d'espace libre sur le disque"},
+      {EACCES, "permission refusée"},
+      {EROFS, "le disque ou le dossier est en lecture seule"},
+      {ENAMETOOLONG, "nom de fichier ou chemin trop long"},
+      {EDQUOT, "quota d'espace disque dépassé"},
+  };
+  for (const auto& [code, texte] : cas) {
+    EXPECT_EQ(texteErreurSysteme({code, std::system_category()}), texte) << code;
+    EXPECT_EQ(texteErreurSysteme({code, std::generic_category()}), texte) << code;
+  }
+  // Anything else keeps the system's text rather than a wrong cause.
+  EXPECT_EQ(texteErreurSysteme({ECONNREFUSED, std::system_category()}),
+            std::system_category().message(ECONNREFUSED));
+  EXPECT_EQ(texteErreurSysteme(std::make_error_code(std::io_errc::stream)),
+            std::make_error_code(std::io_errc::stream).message());
 }
 
 TEST_F(FichiersCommandes, EcritureInterrompueLaisseLAncienFichier) {
@@ -204,8 +235,7 @@ TEST_F(FichiersCommandes, EcritureInterrompueLaisseLAncienFichier) {
   std::signal(SIGXFSZ, ancienSignal);
 
   EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur,
-            "Écriture fichier impossible : " + std::generic_category().message(EFBIG));
+  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : fichier trop volumineux");
   EXPECT_EQ(lire(dossier / "rapport.pdf"), "ancien");
   EXPECT_EQ(contenuDossier(dossier), std::vector<std::string>{"rapport.pdf"});
 }

@@ -2,6 +2,7 @@
 
 #include "fichiers/base64.hpp"
 #include "fichiers/ecriture.hpp"
+#include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
 #include "fichiers/utf8.hpp"
 #include "main/identite.hpp"
@@ -42,12 +43,12 @@ ResultatCommande enregistrerFichierLocal(const json::object& arguments,
   std::error_code erreur;
   std::filesystem::create_directories(dossier, erreur);
   if (erreur) {
-    return ResultatCommande::echec("Création dossier impossible : " + erreur.message());
+    return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
   const std::filesystem::path chemin = dossier / nomFichier;
   erreur = ecrireEnRemplacant(chemin, *contenu);
   if (erreur) {
-    return ResultatCommande::echec("Écriture fichier impossible : " + erreur.message());
+    return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
   if (arguments.at("ouvrirApres").as_bool()) {
     (void)ouvreur.ouvrir(uriFichier(chemin));  // the file is saved whether it opens or not
