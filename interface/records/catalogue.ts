@@ -2,6 +2,7 @@
 // them (auto-values, computed fields, indicator formulas). Everything in the records engine
 // is generic over these definitions; nothing changes them at run time.
 
+import { version } from '../../package.json';
 import type { ValeursFiche } from './types';
 
 export const APP = {
@@ -10,7 +11,8 @@ export const APP = {
     'Pilotez hors ligne votre agence de sécurité privée et gardiennage (résidences, commerces et bureaux) : contrats et facturation, agents et vacations, dotations tenues/radios, sites clients et caisse/paie.',
   identifiantPaquet: 'com.riviro.zurovaro_zeriro',
   prefixeHwid: 'SEC',
-  version: '1.0.1',
+  // The one application version: the host's build and the Debian package read it there too.
+  version,
 } as const;
 
 // ---------------------------------------------------------------------------------------------
