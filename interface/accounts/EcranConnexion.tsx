@@ -97,7 +97,7 @@ export function EcranConnexion({ comptes, raison, surConnecte }: ProprietesEcran
   }
 
   return (
-    <div className="riviro-acces">
+    <main className="riviro-acces">
       <form
         className="riviro-acces-carte ecran-connexion"
         data-testid="ecran-connexion"
@@ -152,6 +152,6 @@ export function EcranConnexion({ comptes, raison, surConnecte }: ProprietesEcran
           {verification ? 'Vérification...' : "Déverrouiller l'application"}
         </button>
       </form>
-    </div>
+    </main>
   );
 }

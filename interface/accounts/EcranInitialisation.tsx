@@ -163,7 +163,7 @@ export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisati
   });
 
   return (
-    <div className="riviro-acces">
+    <main className="riviro-acces">
       <form
         className="riviro-acces-carte"
         data-testid="ecran-initialisation"
@@ -215,6 +215,6 @@ export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisati
           </button>
         </div>
       </form>
-    </div>
+    </main>
   );
 }

@@ -62,6 +62,11 @@ export function configurerMagasin(nouvelles: OptionsMagasin = {}): void {
   invaliderTout();
 }
 
+/** Closes the database so that the next use opens it again with the same options. */
+export function reouvrirMagasin(): void {
+  configurerMagasin(options);
+}
+
 const enAttente = new WeakMap<Transaction, [string, Changement][]>();
 
 function racine(tx: Transaction): Transaction {

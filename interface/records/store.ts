@@ -25,7 +25,12 @@ import {
 import type { Fiche, ValeursFiche } from './types';
 
 export { compteurTable, type FicheLue } from './store-cache';
-export { configurerMagasin, enTransaction, type OptionsMagasin } from './store-base';
+export {
+  configurerMagasin,
+  enTransaction,
+  reouvrirMagasin,
+  type OptionsMagasin,
+} from './store-base';
 export type { Tombstone } from './store-tombstones';
 
 function erreurTable(table: string): Error {

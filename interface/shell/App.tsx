@@ -13,9 +13,10 @@ import {
 } from '../accounts/session';
 import type { Structure } from '../accounts/structure';
 import { MODULES } from '../records/catalogue';
-import { chargerExemples } from '../records/store';
+import { chargerExemples, reouvrirMagasin } from '../records/store';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import { Cadre, type ActionsCadre } from './Cadre';
-import { Chargement } from './Chargement';
+import { Chargement, EchecDemarrage } from './Chargement';
 import { compterFiches } from './comptage';
 import { useClavier, useCompact, useDensite, useTheme } from './crochets';
 import { demarrer, type ResultatDemarrage } from './demarrage';
@@ -55,6 +56,8 @@ export function App() {
   const [nav, setNav] = useState(() => etatInitial(MODULES[0].id));
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [formation, setFormation] = useState(false);
+  const [echec, setEchec] = useState<string | null>(null);
+  const [essai, setEssai] = useState(0);
 
   const charge = boot !== null;
   const estSecondaire = boot?.detection.estSecondaire === true;
@@ -77,18 +80,29 @@ export function App() {
 
   useEffect(() => {
     let actif = true;
-    demarrer().then((r) => {
-      if (!actif) return;
-      setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
-      setComptes(r.comptes);
-      setStructure(r.structure);
-      setComptesParModule(r.comptesParModule);
-      setBoot(r);
-    });
+    demarrer().then(
+      (r) => {
+        if (!actif) return;
+        setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
+        setComptes(r.comptes);
+        setStructure(r.structure);
+        setComptesParModule(r.comptesParModule);
+        setBoot(r);
+      },
+      (erreur: unknown) => {
+        if (actif) setEchec(messageErreurMagasin(erreur));
+      },
+    );
     return () => {
       actif = false;
     };
-  }, []);
+  }, [essai]);
+
+  const reessayer = () => {
+    reouvrirMagasin();
+    setEchec(null);
+    setEssai((n) => n + 1);
+  };
 
   // What follows a screen change: scroll to the top, recount on the dashboard.
   const numeroVu = useRef(0);
@@ -111,7 +125,13 @@ export function App() {
     return () => surveillance.arreter();
   }, [charge, compteId, estSecondaire, verrouiller]);
 
-  useRetour(nav, setNav);
+  const entree = ecranEntree({
+    charge,
+    estSecondaire,
+    aCompteSession: session.compte !== null,
+    verrouille: session.verrouille,
+  });
+  useRetour(nav, setNav, entree === 'application');
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -145,13 +165,7 @@ export function App() {
     setNav(afficherAccueil);
   }
 
-  const entree = ecranEntree({
-    charge,
-    estSecondaire,
-    aCompteSession: session.compte !== null,
-    verrouille: session.verrouille,
-  });
-
+  if (echec !== null) return <EchecDemarrage raison={echec} surReessayer={reessayer} />;
   if (entree === 'chargement' || !boot || !structure) return <Chargement />;
   if (entree !== 'application' || !session.compte) {
     return (

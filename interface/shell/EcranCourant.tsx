@@ -54,6 +54,7 @@ export function EcranCourant(p: ProprietesEcranCourant) {
       return (
         <section className="riviro-ecran" data-testid={`ecran-module-${module.id}`}>
           <EcranModule
+            key={nav.ouvertureModule}
             module={module}
             compte={p.compte}
             droits={droitsRole(p.compte.role)}

@@ -70,6 +70,15 @@ describe('historique', () => {
     expect(e).toMatchObject({ vueModule: 'liste', tiroirOuvert: false, defilerEnHaut: true });
     expect(e.numero).toBe(avant.numero + 1);
   });
+
+  it('rouvrir le module affiché le fait repartir de sa liste ; un retour ne le fait pas', () => {
+    const avant = { ...parcours(module('module2')), vueModule: 'fiche' as const };
+    const e = naviguer(avant, module('module2'), PROPRIETAIRE);
+    expect(e).toMatchObject({ ecran: 'module', moduleId: 'module2', vueModule: 'liste' });
+    expect(e.ouvertureModule).toBe(avant.ouvertureModule + 1);
+    const retour = depiler(parcours(module('module2'), ecran('aide')));
+    expect(retour.ouvertureModule).toBe(parcours(module('module2')).ouvertureModule);
+  });
 });
 
 describe('droits des écrans', () => {

@@ -33,6 +33,11 @@ export interface EtatNavigation {
   readonly numero: number;
   /** Whether the last screen change asks for the page to scroll to the top. */
   readonly defilerEnHaut: boolean;
+  /**
+   * Counts the module openings from a menu, so that opening the module already shown starts
+   * it afresh on its list (a back step keeps the view: it does not change this).
+   */
+  readonly ouvertureModule: number;
 }
 
 /** The capabilities that open restricted screens (a subset of the role's rights). */
@@ -59,6 +64,7 @@ export function etatInitial(moduleId: string): EtatNavigation {
     plusOuvert: false,
     numero: 0,
     defilerEnHaut: false,
+    ouvertureModule: 0,
   };
 }
 
@@ -119,6 +125,7 @@ function executer(etat: EtatNavigation, demande: DemandeNavigation): EtatNavigat
       ...commun,
       ecran: 'module',
       moduleId: demande.moduleId,
+      ouvertureModule: etat.ouvertureModule + 1,
       historique: pousserHistorique(etat.historique, courante, cible),
     };
   }

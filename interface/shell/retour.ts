@@ -21,15 +21,21 @@ export function retour(): void {
   window.dispatchEvent(new Event(EVENEMENT_RETOUR));
 }
 
+/**
+ * Listens to the back action while the application frame shows (`actif`); on the entry
+ * screens (login, first start) a back step must not pop the hidden frame's history.
+ */
 export function useRetour(
   nav: EtatNavigation,
   setNav: Dispatch<SetStateAction<EtatNavigation>>,
+  actif: boolean,
 ): void {
   const courant = useRef(nav);
   useLayoutEffect(() => {
     courant.current = nav;
   }, [nav]);
   useEffect(() => {
+    if (!actif) return;
     const surRetour = () => {
       const etape = etapeRetour(courant.current, {
         calendrierOuvert: document.querySelector(`.${CLASSE_CALENDRIER}`) !== null,
@@ -58,5 +64,5 @@ export function useRetour(
     };
     window.addEventListener(EVENEMENT_RETOUR, surRetour);
     return () => window.removeEventListener(EVENEMENT_RETOUR, surRetour);
-  }, [setNav]);
+  }, [setNav, actif]);
 }

@@ -2,6 +2,7 @@
 // alignment targets, cells aligned by the table settings, and the sticky actions column.
 
 import { useMemo, useRef, type CSSProperties } from 'react';
+import { estChampMonetaire } from '../../documents/composition';
 import type { CibleAlignement } from '../../documents/reglages-tableau-barre';
 import { infobulleEntete } from '../../documents/reglages-tableau-barre';
 import {
@@ -13,6 +14,7 @@ import {
 import type { DefinitionChamp, DefinitionModule } from '../catalogue';
 import type { FicheLue } from '../store';
 import { BadgeExemple, BadgeStatut } from './cellules';
+import { useIndiceDefilement } from './useIndiceDefilement';
 import { useFenetreVirtuelle } from './fenetre-virtuelle';
 import { estExemple, texteCellule, type CriteresListe } from './liste-visible';
 
@@ -35,6 +37,52 @@ export interface ProprietesTableBureau {
   readonly onCibler: (cible: CibleAlignement, activer: boolean) => void;
   readonly onOuvrir: (fiche: FicheLue) => void;
   readonly onModifier: (fiche: FicheLue) => void;
+}
+
+/**
+ * How a column is laid out: references, numbers, amounts and dates are never wrapped or cut
+ * (their column is as wide as their longest value); a status badge may take two lines; long
+ * text ends with an ellipsis, the whole text in the cell's tooltip.
+ */
+export type GenreColonne = 'reference' | 'nombre' | 'date' | 'statut' | 'texte';
+
+export function genreColonne(champ: DefinitionChamp, rang: number): GenreColonne {
+  if (rang === 0) return 'reference';
+  if (estChampMonetaire(champ) || champ.type === 'entier') return 'nombre';
+  if (champ.type === 'date') return 'date';
+  return champ.type === 'statut' ? 'statut' : 'texte';
+}
+
+// Widths in "ch" (the width of a digit): letters and capitals run wider than digits.
+const LARGEUR_STATUT_MAX = 15;
+const LARGEUR_BADGE_EXEMPLE = 9;
+
+/** The width of a column that must show its values whole, from the longest one. */
+function largeurColonne(
+  champ: DefinitionChamp,
+  genre: GenreColonne,
+  fiches: readonly FicheLue[],
+  devise: string,
+): string | undefined {
+  if (genre === 'texte') return undefined;
+  let plus = 0;
+  let exemple = false;
+  for (const fiche of fiches) {
+    const t =
+      genre === 'statut'
+        ? String(fiche[champ.cle] ?? '')
+        : texteCellule(champ, fiche[champ.cle], devise);
+    if (t.length > plus) plus = t.length;
+    if (genre === 'reference' && !exemple) exemple = estExemple(fiche);
+  }
+  const motEntete = Math.max(...champ.libelle.split(/\s+/).map((m) => m.length));
+  if (genre === 'statut') {
+    const badge = Math.min(plus, LARGEUR_STATUT_MAX) * 0.95;
+    return `calc(${Math.max(badge, motEntete * 1.1).toFixed(1)}ch + 40px)`;
+  }
+  const facteur = genre === 'reference' ? 1.2 : 1.05;
+  const contenu = plus * facteur + (exemple ? LARGEUR_BADGE_EXEMPLE : 0);
+  return `calc(${Math.max(contenu, motEntete * 1.1).toFixed(1)}ch + 24px)`;
 }
 
 export function colonnesBureau(module: DefinitionModule): DefinitionChamp[] {
@@ -61,9 +109,29 @@ function styleCellule(
   };
 }
 
+function classeCellule(genre: GenreColonne, cible: boolean): string {
+  return `riviro-cellule-${genre}${cible ? ' riviro-cible-alignement' : ''}`;
+}
+
+/** A cell's text, with the whole of it as a tooltip when an ellipsis may cut it. */
+function Valeur({ texte }: { texte: string }) {
+  return (
+    <span className="riviro-cellule-valeur" title={texte.length > 12 ? texte : undefined}>
+      {texte}
+    </span>
+  );
+}
+
 export function TableBureau(p: ProprietesTableBureau) {
   const { module, fiches, selection, criteres } = p;
   const colonnes = useMemo(() => colonnesBureau(module), [module]);
+  const genres = useMemo(() => colonnes.map(genreColonne), [colonnes]);
+  const largeurs = useMemo(
+    () => colonnes.map((champ, i) => largeurColonne(champ, genres[i], fiches, p.devise)),
+    [colonnes, genres, fiches, p.devise],
+  );
+  const boite = useRef<HTMLDivElement>(null);
+  const indice = useIndiceDefilement(boite);
   const corps = useRef<HTMLTableSectionElement>(null);
   const { debut, fin, hauteurLigne } = useFenetreVirtuelle(fiches.length, corps);
   const toutes = fiches.length > 0 && fiches.every((f) => selection.has(String(f.id)));
@@ -75,8 +143,21 @@ export function TableBureau(p: ProprietesTableBureau) {
     ...(ligne ? { ligne } : {}),
   });
   return (
-    <div className="riviro-table-defilement">
+    <div
+      ref={boite}
+      className={`riviro-table-defilement riviro-table-bureau${indice}`}
+      tabIndex={indice ? 0 : undefined}
+      role={indice ? 'region' : undefined}
+      aria-label={indice ? 'Tableau défilant horizontalement' : undefined}
+    >
       <table className="riviro-table riviro-table-module" data-testid={`liste-${module.id}`}>
+        <colgroup>
+          <col className="riviro-col-selection" />
+          {colonnes.map((champ, i) => (
+            <col key={champ.cle} style={largeurs[i] ? { width: largeurs[i] } : undefined} />
+          ))}
+          <col className="riviro-col-actions" />
+        </colgroup>
         <thead>
           <tr>
             <th className="riviro-col-selection">
@@ -87,7 +168,7 @@ export function TableBureau(p: ProprietesTableBureau) {
                 onChange={p.onToutSelectionner}
               />
             </th>
-            {colonnes.map((champ) => {
+            {colonnes.map((champ, i) => {
               const { style, cible } = styleCellule(p.reglages, ID_ENTETE, champ, p.cible);
               const marque =
                 criteres.triColonne === champ.cle
@@ -99,7 +180,7 @@ export function TableBureau(p: ProprietesTableBureau) {
                 <th
                   key={champ.cle}
                   style={style}
-                  className={cible ? 'riviro-cible-alignement' : undefined}
+                  className={classeCellule(genres[i], cible)}
                   title={infobulleEntete(p.modeAlignement)}
                   aria-sort={
                     marque ? (criteres.triSens === 'asc' ? 'ascending' : 'descending') : undefined
@@ -144,7 +225,7 @@ export function TableBureau(p: ProprietesTableBureau) {
                     <td
                       key={champ.cle}
                       style={style}
-                      className={cible ? 'riviro-cible-alignement' : undefined}
+                      className={classeCellule(genres[i], cible)}
                       onClick={() =>
                         p.modeAlignement && p.onCibler(cibleDe(id, champ, rang), false)
                       }
@@ -154,7 +235,7 @@ export function TableBureau(p: ProprietesTableBureau) {
                       {champ.type === 'statut' ? (
                         <BadgeStatut statut={fiche[champ.cle]} />
                       ) : (
-                        texteCellule(champ, fiche[champ.cle], p.devise)
+                        <Valeur texte={texteCellule(champ, fiche[champ.cle], p.devise)} />
                       )}
                     </td>
                   );
