@@ -1,7 +1,7 @@
 // One control of the record form, chosen by the field's type, with its label, "?" hint mark,
 // hint line and error message. Element id "f-{cle}", test identifier "champ-{cle}".
 
-import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useRef, useState, type CSSProperties } from 'react';
 import type { DefinitionChamp } from '../catalogue';
 import { ChampDate } from '../ChampDate';
 import { attributsCelluleGrille, type ChampMisEnPage } from '../mise-en-page';
@@ -49,17 +49,11 @@ function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attribu
  * typing only what will be stored.
  */
 function SaisieNombre(p: { attributs: object; valeur: unknown; onChange: (v: unknown) => void }) {
-  const ref = useRef<HTMLInputElement>(null);
   const [brut, setBrut] = useState<string | null>(null);
-  const [focus, setFocus] = useState(0);
   const clicDeFocus = useRef(false);
-  useLayoutEffect(() => {
-    if (focus > 0 && ref.current === document.activeElement) ref.current?.select();
-  }, [focus]);
   return (
     <input
       {...p.attributs}
-      ref={ref}
       type="text"
       inputMode="numeric"
       value={brut ?? nombreAffiche(p.valeur, false)}
@@ -70,9 +64,13 @@ function SaisieNombre(p: { attributs: object; valeur: unknown; onChange: (v: unk
         if (clicDeFocus.current) e.preventDefault();
         clicDeFocus.current = false;
       }}
-      onFocus={() => {
+      onFocus={(e) => {
+        const champ = e.currentTarget;
         setBrut(nombreAffiche(p.valeur, true));
-        setFocus((n) => n + 1);
+        // Once the plain value is in place (changing the value moves the caret to its end).
+        setTimeout(() => {
+          if (document.activeElement === champ) champ.select();
+        }, 0);
       }}
       onBlur={() => setBrut(null)}
       onChange={(e) => {

@@ -6,7 +6,7 @@ import type { DefinitionModule } from '../catalogue';
 import { formatMontant } from '../nombres';
 import type { FicheLue } from '../store';
 import { BadgeExemple, BadgeStatut } from './cellules';
-import { colonnesTelephone, totalColonne } from './colonnes-telephone';
+import { colonnesTelephone, totalColonne, type ColonneTelephone } from './colonnes-telephone';
 import { useFenetreVirtuelle } from './fenetre-virtuelle';
 import { estExemple, nomAffiche, type CriteresListe } from './liste-visible';
 
@@ -27,6 +27,16 @@ function texte(valeur: unknown): string {
   return valeur === undefined || valeur === null ? '' : String(valeur);
 }
 
+/**
+ * The reference (first column) keeps its end in view when it is too long for a narrow phone:
+ * "…CTR-2026-014" tells rows apart where "SEC-CT…" does not.
+ */
+function classeCellule(c: ColonneTelephone, rang: number): string | undefined {
+  if (c.estMonnaie) return 'riviro-montant';
+  if (rang === 0) return 'riviro-cellule-reference';
+  return c.champ.type === 'statut' ? 'riviro-cellule-statut' : undefined;
+}
+
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, fiches, selection, criteres, devise } = p;
   const colonnes = useMemo(() => colonnesTelephone(module), [module]);
@@ -41,12 +51,14 @@ export function TableTelephone(p: ProprietesTableTelephone) {
         <thead>
           <tr>
             <th className="riviro-col-selection">
-              <input
-                type="checkbox"
-                aria-label="Tout sélectionner"
-                checked={toutes}
-                onChange={p.onToutSelectionner}
-              />
+              <label className="riviro-cible-tactile">
+                <input
+                  type="checkbox"
+                  aria-label="Tout sélectionner"
+                  checked={toutes}
+                  onChange={p.onToutSelectionner}
+                />
+              </label>
             </th>
             {colonnes.map((c) => (
               <th key={c.cle} style={{ textAlign: c.alignement }} onClick={() => p.onTrier(c.cle)}>
@@ -68,12 +80,14 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             return (
               <tr key={id} data-ligne={debut + k + 1}>
                 <td className="riviro-col-selection">
-                  <input
-                    type="checkbox"
-                    aria-label={`Sélectionner la ligne ${debut + k + 1}`}
-                    checked={selection.has(id)}
-                    onChange={() => p.onBasculer(id)}
-                  />
+                  <label className="riviro-cible-tactile">
+                    <input
+                      type="checkbox"
+                      aria-label={`Sélectionner la ligne ${debut + k + 1}`}
+                      checked={selection.has(id)}
+                      onChange={() => p.onBasculer(id)}
+                    />
+                  </label>
                 </td>
                 {colonnes.map((c, i) => {
                   const valeur = fiche[c.cle];
@@ -81,7 +95,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                     <td
                       key={c.cle}
                       style={{ textAlign: c.alignement }}
-                      className={c.estMonnaie ? 'riviro-montant' : undefined}
+                      className={classeCellule(c, i)}
                       title={c.estMonnaie || c.champ.type === 'statut' ? undefined : texte(valeur)}
                       onClick={() => p.onOuvrir(fiche)}
                     >
@@ -90,6 +104,10 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                         <BadgeStatut statut={valeur} />
                       ) : c.estMonnaie ? (
                         formatMontant(valeur, devise)
+                      ) : i === 0 ? (
+                        <span className="riviro-reference-fin">
+                          <bdi>{texte(valeur)}</bdi>
+                        </span>
                       ) : (
                         texte(valeur)
                       )}
