@@ -222,7 +222,7 @@ describe('documents dans Chromium', () => {
       window.__RIVIRO__ = {
         invoke: async (commande) => {
           appels.push(commande);
-          throw 'Écriture fichier impossible : Read-only file system';
+          throw 'Écriture fichier impossible : le disque ou le dossier est en lecture seule';
         },
       };
       window.Capacitor = {
@@ -246,7 +246,7 @@ describe('documents dans Chromium', () => {
     assert.deepEqual(resultats.enregistrer, {
       ok: false,
       message:
-        "Échec d'enregistrement Windows : Écriture fichier impossible : Read-only file system",
+        "Échec d'enregistrement Windows : Écriture fichier impossible : le disque ou le dossier est en lecture seule",
     });
     assert.equal(resultats.telechargements, 0);
     assert.equal(resultats.whatsapp.ok, true);

@@ -136,4 +136,40 @@ describe('EcranParametres', () => {
     expect(screen.getByText('Hauteur (44 px)')).toBeTruthy();
     expect(screen.getByText('Écart libellé (8 px)')).toBeTruthy();
   });
+
+  it("crossing the compact threshold shows that kind's values and writes a move under its key only", () => {
+    const largeur = (px: number) => {
+      Object.defineProperty(window, 'innerWidth', { value: px, configurable: true });
+      act(() => void window.dispatchEvent(new Event('resize')));
+    };
+    const stocke = (cle: string) => JSON.parse(localStorage.getItem(cle) ?? 'null');
+    try {
+      largeur(1280);
+      afficher();
+      fireEvent.change(champ('affichage-hauteur'), { target: { value: '52' } });
+      largeur(390);
+      expect(screen.getByText('Hauteur (40 dp)')).toBeTruthy();
+      expect(screen.getByText('Écart libellé (2 dp)')).toBeTruthy();
+      fireEvent.change(champ('affichage-ecart'), { target: { value: '5' } });
+      expect(stocke('riviro-form-affichage-android')).toMatchObject({
+        hauteurChampPx: 40,
+        espacementLibellePx: 5,
+      });
+      expect(stocke('riviro-form-affichage')).toMatchObject({
+        hauteurChampPx: 52,
+        espacementLibellePx: 8,
+      });
+      largeur(1280);
+      expect(screen.getByText('Hauteur (52 px)')).toBeTruthy();
+    } finally {
+      largeur(1024);
+    }
+  });
+
+  it('the orientation card reports through the settings message line, not a line of its own', async () => {
+    afficher();
+    fireEvent.click(screen.getByTestId('orientation-fiche-landscape'));
+    expect(await message()).toBe('Orientation des fiches individuelles enregistrée : Paysage.');
+    expect(screen.getAllByRole('status')).toHaveLength(1);
+  });
 });

@@ -102,7 +102,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
         enCours={identiteEnCours}
       />
       <CarteVisuels id="parametres-visuels" structure={structure} actions={actionsVisuels} />
-      <CarteOrientations id="parametres-orientation" />
+      <CarteOrientations id="parametres-orientation" signaler={signaler} />
       <CarteAffichage
         id="parametres-affichage"
         utilisateur={props.utilisateur}

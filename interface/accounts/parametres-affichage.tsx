@@ -10,11 +10,11 @@ import {
   HAUTEUR_CHAMP_MAX,
   HAUTEUR_CHAMP_MIN,
   appliquerPreferencesAffichage,
+  chargerPreferencesAffichage,
   defautsAffichage,
-  preferencesEnVigueur,
   type ValeursAffichage,
 } from '../shell/affichage';
-import { estCompact } from '../shell/appareil';
+import { useCompact } from '../shell/crochets';
 import { messageExemplesCrees, messageExemplesSupprimes } from './parametres';
 
 export interface ProprietesCarteAffichage {
@@ -50,9 +50,15 @@ function Curseur(props: {
   );
 }
 
-function Densite({ compteId }: { compteId?: string | null }) {
-  const compact = estCompact();
-  const [valeurs, setValeurs] = useState<ValeursAffichage>(preferencesEnVigueur);
+/**
+ * The sliders of one kind of device. Remounted when the window crosses the compact threshold,
+ * so the values shown are those stored for the kind in effect and a move is written under that
+ * kind's key with them, never a stale value under the other key.
+ */
+function Densite({ compteId, compact }: { compteId?: string | null; compact: boolean }) {
+  const [valeurs, setValeurs] = useState<ValeursAffichage>(() =>
+    chargerPreferencesAffichage(compteId ?? null, compact),
+  );
   const appliquer = (v: ValeursAffichage) =>
     setValeurs(appliquerPreferencesAffichage(v, compteId ?? null, undefined, compact));
   const unite = compact ? 'dp' : 'px';
@@ -102,6 +108,7 @@ function Densite({ compteId }: { compteId?: string | null }) {
 
 export function CarteAffichage(props: ProprietesCarteAffichage) {
   const [enCours, setEnCours] = useState(false);
+  const compact = useCompact();
 
   async function exemples(action: 'charger' | 'effacer') {
     if (enCours) return;
@@ -123,7 +130,7 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
   return (
     <section id={props.id} className="riviro-carte riviro-parametres-carte">
       <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
-      <Densite compteId={props.compteId} />
+      <Densite key={compact ? 'compact' : 'normal'} compteId={props.compteId} compact={compact} />
       <div className="riviro-parametres-actions">
         <button type="button" className="riviro-btn riviro-btn-secondaire" disabled>
           Exporter sauvegarde AES-256-GCM

@@ -39,9 +39,21 @@ export const RANGEES_ORIENTATION: readonly RangeeOrientation[] = [
 export const MESSAGE_ORIENTATIONS_RETABLIES =
   'Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).';
 
-export function CarteOrientations({ id }: { id?: string }) {
+/**
+ * The card. Inside a screen that has its own message line, `signaler` sends the messages there
+ * and the card shows none of its own (one message line per screen).
+ */
+export function CarteOrientations({
+  id,
+  signaler,
+}: {
+  id?: string;
+  signaler?: (message: string) => void;
+}) {
   const [preferences, setPreferences] = useState(lireOrientations);
-  const [message, setMessage] = useState('');
+  const [propre, setPropre] = useState('');
+  const setMessage = signaler ?? setPropre;
+  const message = signaler ? '' : propre;
 
   const changer = (rangee: RangeeOrientation, orientation: OrientationA4) => {
     setPreferences(memoriserOrientation(rangee.type, orientation));

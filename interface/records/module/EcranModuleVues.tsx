@@ -494,7 +494,7 @@ export function EcranModuleVues(p: Proprietes) {
           typeDocument={apercu.type}
           genererPdfBase64={() => pdfApercuA4(docApercu.document)}
           nomFichierPdf={`${id}-${docApercu.orientation}.pdf`}
-          onChangerOrientation={(o) => sorties.changerOrientation(apercu.type, o)}
+          onChangerOrientation={(o) => sorties.changerOrientation(apercu.type, o, true)}
           onImprimer={() => sorties.imprimer(apercu)}
           onTelechargerPdf={() => sorties.exporter(apercu)}
           onOuvrirExterne={() => sorties.exporter(apercu, true)}

@@ -37,13 +37,21 @@ export function useSortiesModule(
   const orientationDeType = (type: SourceDocument['type']) =>
     type === 'liste' ? orientationListe : orientationFiche;
 
-  const changerOrientation = useCallback((type: SourceDocument['type'], o: OrientationA4) => {
-    memoriserOrientation(type, o);
-    if (type === 'liste') {
-      setOrientationListe(o);
-      setListeChangee(true);
-    } else setOrientationFiche(o);
-  }, []);
+  /**
+   * Remembers the orientation of a kind. Only the list tools' selector marks the list
+   * orientation as changed for this visit (so that "Fiche vierge" follows it); a change made
+   * in a statement's preview does not.
+   */
+  const changerOrientation = useCallback(
+    (type: SourceDocument['type'], o: OrientationA4, depuisApercu = false) => {
+      memoriserOrientation(type, o);
+      if (type === 'liste') {
+        setOrientationListe(o);
+        if (!depuisApercu) setListeChangee(true);
+      } else setOrientationFiche(o);
+    },
+    [],
+  );
 
   const documentDe = (source: SourceDocument) => {
     const o = type(source);
