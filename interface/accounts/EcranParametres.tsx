@@ -1,15 +1,21 @@
-// Settings screen ("parametres"): identity, document visuals, default orientations and display,
-// with one message line for the outcome of the last action.
+// Settings screen ("parametres"): identity, document visuals, default orientations and display
+// with the encrypted backups, and one message line for the outcome of the last action.
 
 import { useLayoutEffect, useRef, useState } from 'react';
 import { CarteOrientations } from '../documents/orientation-carte';
 import { useActionUnique } from '../outils/useActionUnique';
 import { enregistrerStructure } from '../records/store-parametres';
 import { messageErreurMagasin } from '../records/store-erreurs';
+import { DialogueSauvegarde, type EtatDialogueSauvegarde } from './DialogueSauvegarde';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
 import { CarteIdentite } from './parametres-identite';
 import { CarteVisuels, type ActionsVisuels } from './parametres-visuels';
+import { exporterSauvegarde, restaurerSauvegarde } from './sauvegarde';
+import {
+  MESSAGE_SAUVEGARDE_ECHEC,
+  messageSauvegardeRestauree,
+} from './sauvegarde-enveloppe';
 import type { Structure } from './structure';
 import './EcranParametres.css';
 
@@ -22,6 +28,9 @@ export interface ProprietesEcranParametres {
   compteId?: string | null;
   /** Called after the example records changed. */
   surRecompter?(): void;
+  /** The backup dialog's state, kept by the shell (its back action closes it). */
+  sauvegarde?: EtatDialogueSauvegarde | null;
+  surSauvegarde?(etat: EtatDialogueSauvegarde | null): void;
 }
 
 const RUBRIQUES = [
@@ -78,6 +87,32 @@ export function EcranParametres(props: ProprietesEcranParametres) {
     enregistrer(courante.current),
   );
 
+  const surSauvegarde = props.surSauvegarde;
+  const fermerSauvegarde = () => surSauvegarde?.(null);
+
+  async function validerSauvegarde(
+    etat: EtatDialogueSauvegarde,
+    phrase: string,
+    progression: (faites: number, total: number) => void,
+  ) {
+    if (etat.mode === 'export') {
+      let resultat;
+      try {
+        resultat = await exporterSauvegarde(courante.current, phrase);
+      } catch (e) {
+        throw new Error(e instanceof Error && e.message ? e.message : MESSAGE_SAUVEGARDE_ECHEC);
+      }
+      fermerSauvegarde();
+      signaler(resultat.message);
+      return;
+    }
+    const r = await restaurerSauvegarde(etat.texte, phrase, props.utilisateur, progression);
+    if (r.structure) changer(r.structure);
+    props.surRecompter?.();
+    fermerSauvegarde();
+    signaler(messageSauvegardeRestauree(r.tables, r.fiches));
+  }
+
   const actionsVisuels: ActionsVisuels = {
     enregistrer: (modifier, texte) => void enregistrer(modifier(courante.current), texte),
     signaler,
@@ -109,7 +144,19 @@ export function EcranParametres(props: ProprietesEcranParametres) {
         compteId={props.compteId}
         signaler={signaler}
         surRecompter={props.surRecompter}
+        surExporterSauvegarde={surSauvegarde && (() => surSauvegarde({ mode: 'export' }))}
+        surRestaurerSauvegarde={surSauvegarde && ((texte) => surSauvegarde({ mode: 'import', texte }))}
       />
+      {props.sauvegarde && (
+        <DialogueSauvegarde
+          key={props.sauvegarde.mode}
+          mode={props.sauvegarde.mode}
+          surFermer={fermerSauvegarde}
+          surValider={(phrase, progression) =>
+            validerSauvegarde(props.sauvegarde!, phrase, progression)
+          }
+        />
+      )}
     </section>
   );
 }

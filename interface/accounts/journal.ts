@@ -22,34 +22,54 @@ function ordreChaine() {
   return magasin().table<EntreeJournal, string>(TABLE).orderBy('horodatage');
 }
 
+/** What a caller journals; the chain fields are computed when the entry is appended. */
+export interface EntreeAJournaliser {
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+}
+
 /**
- * Appends one chained entry. Reading the chain head and adding the entry happen in one
- * read-write transaction on the journal (the caller's, when called inside a store transaction
- * that includes it), so concurrent appends never chain on the same head.
+ * Appends entries in order, chained one after the other in memory from the head read in the
+ * same read-write transaction (the caller's, when called inside a store transaction that
+ * includes the journal), and adds them in one bulk write. Concurrent appends never chain on the
+ * same head.
  */
+export function ajouterEntreesJournal(
+  entrees: readonly EntreeAJournaliser[],
+): Promise<EntreeJournal[]> {
+  return enTransaction([TABLE], async (tx) => {
+    const tete = await ordreChaine().last();
+    let horodatage = tete?.horodatage;
+    let precedent = tete?.hash_courant ?? GENESE;
+    const maintenant = new Date();
+    const chainees = entrees.map((e) => {
+      horodatage = horodatageSuivant(maintenant, horodatage);
+      const entree = construireEntree({ id: nouvelUuid(), horodatage, ...pris(e) }, precedent);
+      precedent = entree.hash_courant;
+      return entree;
+    });
+    if (chainees.length > 0) {
+      await magasin().table(TABLE).bulkAdd(chainees);
+      apresValidation(tx, TABLE, {});
+    }
+    return chainees;
+  });
+}
+
+function pris(e: EntreeAJournaliser): EntreeAJournaliser {
+  return { utilisateur: e.utilisateur, action: e.action, cible: e.cible, details: e.details };
+}
+
+/** Appends one chained entry (see `ajouterEntreesJournal`). */
 export function ajouterEntreeJournal(
   utilisateur: string,
   action: string,
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  return enTransaction([TABLE], async (tx) => {
-    const tete = await ordreChaine().last();
-    const entree = construireEntree(
-      {
-        id: nouvelUuid(),
-        horodatage: horodatageSuivant(new Date(), tete?.horodatage),
-        utilisateur,
-        action,
-        cible,
-        details,
-      },
-      tete?.hash_courant ?? GENESE,
-    );
-    await magasin().table(TABLE).add(entree);
-    apresValidation(tx, TABLE, {});
-    return entree;
-  });
+  return ajouterEntreesJournal([{ utilisateur, action, cible, details }]).then((l) => l[0]);
 }
 
 /** Walks the whole chain; reports the 0-based position of the first bad entry. */

@@ -1,7 +1,7 @@
-// "Affichage" card: form density sliders with their live sample, the backup buttons (not yet
-// available) and the example records.
+// "Affichage" card: form density sliders with their live sample, the backup buttons and the
+// example records.
 
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { chargerExemples, effacerExemples } from '../records/store';
 import { messageErreurMagasin } from '../records/store-erreurs';
 import {
@@ -24,6 +24,45 @@ export interface ProprietesCarteAffichage {
   signaler(message: string): void;
   /** Called after the example records changed, so that the counts are redone. */
   surRecompter?(): void;
+  /** Opens the backup dialog for an export. */
+  surExporterSauvegarde?(): void;
+  /** Opens the backup dialog to restore the chosen file's text. */
+  surRestaurerSauvegarde?(texte: string): void;
+}
+
+/** "Restaurer sauvegarde": a file chooser whose text opens the dialog; reset after each choice. */
+function BoutonRestaurer(props: { surTexte?(texte: string): void; signaler(m: string): void }) {
+  const choix = useRef<HTMLInputElement>(null);
+  async function lire(fichier: File | undefined) {
+    if (choix.current) choix.current.value = '';
+    if (!fichier) return;
+    try {
+      props.surTexte?.(await fichier.text());
+    } catch (e) {
+      props.signaler(`Lecture impossible : ${e instanceof Error ? e.message : String(e)}`);
+    }
+  }
+  return (
+    <>
+      <button
+        type="button"
+        className="riviro-btn riviro-btn-secondaire"
+        data-testid="restaurer-sauvegarde"
+        disabled={!props.surTexte}
+        onClick={() => choix.current?.click()}
+      >
+        Restaurer sauvegarde
+      </button>
+      <input
+        ref={choix}
+        type="file"
+        accept="application/json,.json"
+        hidden
+        data-testid="fichier-sauvegarde"
+        onChange={(e) => void lire(e.target.files?.[0])}
+      />
+    </>
+  );
 }
 
 function Curseur(props: {
@@ -132,12 +171,16 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
       <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
       <Densite key={compact ? 'compact' : 'normal'} compteId={props.compteId} compact={compact} />
       <div className="riviro-parametres-actions">
-        <button type="button" className="riviro-btn riviro-btn-secondaire" disabled>
+        <button
+          type="button"
+          className="riviro-btn riviro-btn-secondaire"
+          data-testid="exporter-sauvegarde"
+          disabled={!props.surExporterSauvegarde}
+          onClick={props.surExporterSauvegarde}
+        >
           Exporter sauvegarde AES-256-GCM
         </button>
-        <button type="button" className="riviro-btn riviro-btn-secondaire" disabled>
-          Restaurer sauvegarde
-        </button>
+        <BoutonRestaurer surTexte={props.surRestaurerSauvegarde} signaler={props.signaler} />
         <button
           type="button"
           className="riviro-btn riviro-btn-secondaire"

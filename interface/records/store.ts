@@ -213,35 +213,43 @@ function cibleLocale(t: Tombstone): boolean {
   );
 }
 
-function supprimerSiPresente(table: string, id: string): Promise<boolean> {
-  if (!estTableModule(table)) return Promise.reject(erreurTable(table));
-  const t = tableModule(table);
-  return enTransaction([table], async (tx) => {
-    if ((await t.get(id)) === undefined) return false;
-    await t.delete(id);
-    apresValidation(tx, table, { supprimees: [id] });
-    return true;
-  });
-}
-
 /**
- * Deletes the local records that incoming markers name, one by one, then merges every
- * incoming marker into the stored list. Returns how many records were deleted. Like the two
- * example operations, it is not atomic: call it on its own, not inside another transaction.
+ * Deletes the local records that incoming markers name, merges every incoming marker into the
+ * stored list and journals the count when something was deleted, all in one transaction over
+ * the module tables, the markers and the journal. Returns how many records were deleted.
  */
-export async function appliquerTombstones(
+export function appliquerTombstones(
   entrantes: readonly Tombstone[],
   utilisateur: string,
 ): Promise<number> {
-  if (entrantes.length === 0) return 0;
+  if (entrantes.length === 0) return Promise.resolve(0);
   const marques = listeTombstones(entrantes);
-  let nb = 0;
+  const parTable = new Map<string, Set<string>>();
   for (const t of marques) {
-    if (cibleLocale(t) && (await supprimerSiPresente(t.table, t.id))) nb++;
+    if (!cibleLocale(t)) continue;
+    const ids = parTable.get(t.table) ?? new Set<string>();
+    ids.add(t.id);
+    parTable.set(t.table, ids);
   }
-  await fusionnerTombstones(marques);
-  if (nb > 0) await ajouterEntreeJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${nb}`);
-  return nb;
+  return enTransaction([...parTable.keys(), 'meta', 'journal'], async (tx) => {
+    let nb = 0;
+    for (const [table, ensemble] of parTable) {
+      const ids = [...ensemble];
+      const t = tableModule(table);
+      const presentes = await t.bulkGet(ids);
+      const aSupprimer = ids.filter((_, i) => presentes[i] !== undefined);
+      if (aSupprimer.length === 0) continue;
+      await t.bulkDelete(aSupprimer);
+      apresValidation(tx, table, { supprimees: aSupprimer });
+      nb += aSupprimer.length;
+    }
+    const { liste } = await tombstonesStockes();
+    await stockerTombstones(tx, fusionnerListes(liste, marques));
+    if (nb > 0) {
+      await ajouterEntreeJournal(utilisateur, 'SYNC_TOMBSTONES', 'sync_locale', `nb=${nb}`);
+    }
+    return nb;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { droitsRole, type Compte } from '../accounts/comptes';
 import { EcranConnexion } from '../accounts/EcranConnexion';
 import { EcranInitialisation } from '../accounts/EcranInitialisation';
+import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
+import { ModaleConflitsSync } from '../accounts/ModaleConflitsSync';
 import {
   RAISON_VERROU_MANUEL,
   creerSurveillanceVerrou,
@@ -12,6 +14,9 @@ import {
   marquerSession,
 } from '../accounts/session';
 import type { Structure } from '../accounts/structure';
+import { resoudreConflit } from '../accounts/sync';
+import type { ChoixConflit, ConflitSync } from '../accounts/sync-paquet';
+import { ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
 import { messageErreurMagasin } from '../records/store-erreurs';
@@ -58,6 +63,9 @@ export function App() {
   const [formation, setFormation] = useState(false);
   const [echec, setEchec] = useState<string | null>(null);
   const [essai, setEssai] = useState(0);
+  const [conflits, setConflits] = useState<ConflitSync[]>([]);
+  const [sauvegarde, setSauvegarde] = useState<EtatDialogueSauvegarde | null>(null);
+  const [messageEquipe, setMessageEquipe] = useState('');
 
   const charge = boot !== null;
   const estSecondaire = boot?.detection.estSecondaire === true;
@@ -117,7 +125,35 @@ export function App() {
     effacerMarqueSession();
     setSession((s) => ({ ...s, verrouille: true, raison }));
     setNav(fermerMenus);
+    // The passphrase never outlives the session.
+    setSauvegarde(null);
   }, []);
+
+  // Conflicts met by the collaboration client join the pending list, oldest first.
+  useEffect(() => ecouterConflitsWifi((c) => setConflits((l) => [...l, c])), []);
+
+  const dialogues = useMemo(
+    () => ({
+      sauvegardeOuverte: sauvegarde !== null,
+      conflitsEnAttente: conflits.length > 0,
+      fermerSauvegarde: () => setSauvegarde(null),
+      effacerConflits: () => setConflits([]),
+    }),
+    [sauvegarde, conflits.length],
+  );
+
+  const resoudre = useCallback(
+    async (conflit: ConflitSync, choix: ChoixConflit) => {
+      const message = await resoudreConflit(conflit, choix, {
+        utilisateur: session.compte?.identifiant ?? '',
+        estSecondaire,
+      });
+      setConflits((l) => l.filter((c) => c !== conflit));
+      if (message) setMessageEquipe(message);
+      recompter();
+    },
+    [session.compte?.identifiant, estSecondaire, recompter],
+  );
 
   useEffect(() => {
     if (!charge || !compteId || estSecondaire) return;
@@ -131,7 +167,7 @@ export function App() {
     aCompteSession: session.compte !== null,
     verrouille: session.verrouille,
   });
-  useRetour(nav, setNav, entree === 'application');
+  useRetour(nav, setNav, entree === 'application', dialogues);
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -218,11 +254,21 @@ export function App() {
         actions={actions}
         surStructure={setStructure}
         surRecompter={recompter}
+        sauvegarde={sauvegarde}
+        surSauvegarde={setSauvegarde}
+        messageEquipe={messageEquipe}
+        surMessageEquipe={setMessageEquipe}
+        surConflits={(nouveaux) => setConflits((l) => [...l, ...nouveaux])}
         formation={formation}
         surChargerExemples={async () => {
           await chargerExemples(session.compte?.identifiant ?? '');
           recompter();
         }}
+      />
+      <ModaleConflitsSync
+        conflits={conflits}
+        surResoudre={resoudre}
+        surReporter={() => setConflits([])}
       />
     </Cadre>
   );

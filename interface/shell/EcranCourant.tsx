@@ -1,9 +1,12 @@
 // The screen in view inside the frame. A screen whose capability is missing renders nothing.
 
 import { droitsRole, type Compte } from '../accounts/comptes';
+import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
 import { EcranParametres } from '../accounts/EcranParametres';
 import { JournalEcran } from '../accounts/JournalEcran';
+import { PaquetsSync } from '../accounts/PaquetsSync';
 import type { Structure } from '../accounts/structure';
+import type { ConflitSync } from '../accounts/sync-paquet';
 import { MODULES, moduleOuPremier } from '../records/catalogue';
 import { EcranModule } from '../records/module/EcranModule';
 import { EcranAide } from '../training/EcranAide';
@@ -28,6 +31,12 @@ export interface ProprietesEcranCourant {
   surChargerExemples(): Promise<void>;
   surRecompter(): void;
   formation: boolean;
+  sauvegarde: EtatDialogueSauvegarde | null;
+  surSauvegarde(etat: EtatDialogueSauvegarde | null): void;
+  /** The team screen's message line, where conflict resolutions also report. */
+  messageEquipe: string;
+  surMessageEquipe(message: string): void;
+  surConflits(conflits: ConflitSync[]): void;
 }
 
 export function EcranCourant(p: ProprietesEcranCourant) {
@@ -83,10 +92,28 @@ export function EcranCourant(p: ProprietesEcranCourant) {
           compteId={p.compte.id}
           surStructure={p.surStructure}
           surRecompter={p.surRecompter}
+          sauvegarde={p.sauvegarde}
+          surSauvegarde={p.surSauvegarde}
         />
       );
     case 'equipe':
-      return <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />;
+      return (
+        <>
+          <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />
+          {p.messageEquipe !== '' && (
+            <div className="riviro-alert-info" role="status" data-testid="message-equipe">
+              {p.messageEquipe}
+            </div>
+          )}
+          <PaquetsSync
+            identifiantCourt={p.identifiantCourt}
+            utilisateur={p.compte.identifiant}
+            signaler={p.surMessageEquipe}
+            surConflits={p.surConflits}
+            surRecompter={p.surRecompter}
+          />
+        </>
+      );
     case 'formation':
       return (
         <EcranFormation

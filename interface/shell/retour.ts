@@ -21,6 +21,21 @@ export function retour(): void {
   window.dispatchEvent(new Event(EVENEMENT_RETOUR));
 }
 
+/** The shared dialogs the shell hosts, as the back action sees and closes them. */
+export interface DialoguesPartages {
+  sauvegardeOuverte: boolean;
+  conflitsEnAttente: boolean;
+  fermerSauvegarde(): void;
+  effacerConflits(): void;
+}
+
+const AUCUN_DIALOGUE: DialoguesPartages = {
+  sauvegardeOuverte: false,
+  conflitsEnAttente: false,
+  fermerSauvegarde: () => undefined,
+  effacerConflits: () => undefined,
+};
+
 /**
  * Listens to the back action while the application frame shows (`actif`); on the entry
  * screens (login, first start) a back step must not pop the hidden frame's history.
@@ -29,18 +44,21 @@ export function useRetour(
   nav: EtatNavigation,
   setNav: Dispatch<SetStateAction<EtatNavigation>>,
   actif: boolean,
+  dialogues: DialoguesPartages = AUCUN_DIALOGUE,
 ): void {
   const courant = useRef(nav);
+  const partages = useRef(dialogues);
   useLayoutEffect(() => {
     courant.current = nav;
-  }, [nav]);
+    partages.current = dialogues;
+  }, [nav, dialogues]);
   useEffect(() => {
     if (!actif) return;
     const surRetour = () => {
       const etape = etapeRetour(courant.current, {
         calendrierOuvert: document.querySelector(`.${CLASSE_CALENDRIER}`) !== null,
-        dialogueSauvegardeOuvert: false,
-        conflitsEnAttente: false,
+        dialogueSauvegardeOuvert: partages.current.sauvegardeOuverte,
+        conflitsEnAttente: partages.current.conflitsEnAttente,
       });
       switch (etape) {
         case 'fermer-calendrier':
@@ -50,7 +68,10 @@ export function useRetour(
           setNav(continuerSaisie);
           return;
         case 'fermer-dialogue-sauvegarde':
+          partages.current.fermerSauvegarde();
+          return;
         case 'effacer-conflits':
+          partages.current.effacerConflits();
           return;
         case 'fermer-menus':
           setNav(fermerMenus);

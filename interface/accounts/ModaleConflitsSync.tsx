@@ -1,0 +1,137 @@
+// The synchronisation conflict dialog: the first pending conflict, its two versions side by side
+// with the differing fields highlighted, and the two resolutions.
+
+import { useState } from 'react';
+import { Icone } from '../shell/Icone';
+import {
+  badgeConflit,
+  ligneModuleConflit,
+  lignesComparaison,
+  titreConflits,
+  versionComparee,
+  type ChoixConflit,
+  type ConflitSync,
+} from './sync-paquet';
+import './ModaleConflitsSync.css';
+
+export interface ProprietesModaleConflits {
+  /** Pending conflicts, oldest first; the dialog shows the first. */
+  conflits: readonly ConflitSync[];
+  /** Settles the first conflict; rejects with an error whose text is shown (it stays first). */
+  surResoudre(conflit: ConflitSync, choix: ChoixConflit): Promise<void>;
+  /** "Reporter": clears the whole list. */
+  surReporter(): void;
+}
+
+export function ModaleConflitsSync(p: ProprietesModaleConflits) {
+  const [enCours, setEnCours] = useState(false);
+  const [erreur, setErreur] = useState('');
+  const conflit = p.conflits[0];
+  if (!conflit) return null;
+  const lignes = lignesComparaison(conflit);
+
+  async function resoudre(choix: ChoixConflit) {
+    if (enCours) return;
+    setEnCours(true);
+    setErreur('');
+    try {
+      await p.surResoudre(conflit, choix);
+    } catch (e) {
+      setErreur(`Résolution impossible : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setEnCours(false);
+    }
+  }
+
+  return (
+    <div className="riviro-voile" data-testid="voile-conflits-sync">
+      <div
+        className="riviro-dialogue riviro-conflits"
+        id="modal-conflits-sync"
+        data-testid="modal-conflits-sync"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Résolution de conflit de synchronisation"
+      >
+        <div className="riviro-conflits-tete">
+          <div>
+            <h2 data-testid="titre-conflits">{titreConflits(p.conflits.length)}</h2>
+            <p className="riviro-conflits-module">
+              <span>{ligneModuleConflit(conflit)}</span>{' '}
+              <span className="riviro-conflits-badge" data-testid="badge-conflit">
+                {badgeConflit(conflit.source)}
+              </span>
+            </p>
+          </div>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-secondaire"
+            data-testid="btn-reporter-conflits"
+            disabled={enCours}
+            onClick={p.surReporter}
+          >
+            <Icone nom="fermer" taille={16} />
+            Reporter
+          </button>
+        </div>
+        <p>
+          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs
+          ci-dessous et choisissez la version à conserver : aucune donnée n&apos;est écrasée
+          silencieusement.
+        </p>
+        <div className="riviro-conflits-defilement">
+          <table className="riviro-table riviro-conflits-table" data-testid="table-conflit">
+            <thead>
+              <tr>
+                <th scope="col">Champ</th>
+                <th scope="col">Ma version locale (v{versionComparee(conflit.local)})</th>
+                <th scope="col">
+                  Version distante / Maître (v{versionComparee(conflit.distant)})
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {lignes.map((l) => (
+                <tr
+                  key={l.cle}
+                  className={l.differente ? 'riviro-conflits-difference' : undefined}
+                  data-testid={`ligne-conflit-${l.cle}`}
+                  data-difference={l.differente ? 'oui' : 'non'}
+                >
+                  <th scope="row">{l.libelle}</th>
+                  <td>{l.local}</td>
+                  <td>{l.distant}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        {erreur !== '' && (
+          <p className="riviro-error" role="alert" data-testid="erreur-conflit">
+            {erreur}
+          </p>
+        )}
+        <div className="riviro-dialogue-actions">
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-secondaire"
+            data-testid="btn-prendre-distante"
+            disabled={enCours}
+            onClick={() => void resoudre('distant')}
+          >
+            Prendre la version distante
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-principal"
+            data-testid="btn-garder-locale"
+            disabled={enCours}
+            onClick={() => void resoudre('local')}
+          >
+            Garder ma version locale
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

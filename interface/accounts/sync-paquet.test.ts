@@ -1,0 +1,207 @@
+import { describe, expect, it } from 'vitest';
+import type { Fiche } from '../records/types';
+import {
+  comparerTable,
+  construirePaquet,
+  ficheResolue,
+  lignesComparaison,
+  lirePaquet,
+  messageConflitResolu,
+  messageSynchronisation,
+  titreConflits,
+  type ConflitSync,
+} from './sync-paquet';
+
+const T1 = 'contrats_gardiennage';
+
+function fiche(valeurs: Partial<Fiche> & Record<string, unknown> = {}): Fiche {
+  return {
+    id: 'f-1',
+    op_uuid: 'op-1',
+    version_enregistrement: 3,
+    cree_le: '2026-01-01T08:00:00.000Z',
+    modifie_le: '2026-01-02T08:00:00.000Z',
+    est_exemple: false,
+    est_formation: false,
+    numero_contrat: 'CTR-0001',
+    nom_client: 'Résidence Les Palmiers',
+    ...valeurs,
+  };
+}
+
+describe('comparerTable', () => {
+  it.each([
+    ['incoming version above local: replaced', 3, 4, 'remplacees'],
+    ['incoming version below local: ignored', 4, 3, null],
+    ['same version, same content: ignored', 3, 3, null],
+  ])('%s', (_nom, vLocale, vDistante, attendu) => {
+    const c = comparerTable(
+      [fiche({ version_enregistrement: vLocale })],
+      [fiche({ version_enregistrement: vDistante, nom_client: 'Autre' })].map((f) =>
+        vLocale === vDistante ? { ...f, nom_client: 'Résidence Les Palmiers' } : f,
+      ),
+      T1,
+    );
+    const tailles = {
+      ajoutees: c.ajoutees.length,
+      remplacees: c.remplacees.length,
+      conflits: c.conflits.length,
+    };
+    expect(tailles).toEqual({
+      ajoutees: 0,
+      remplacees: attendu === 'remplacees' ? 1 : 0,
+      conflits: 0,
+    });
+  });
+
+  it('adds unknown ids and ignores the own package of the device', () => {
+    const locales = [fiche(), fiche({ id: 'f-2' })];
+    expect(comparerTable(locales, locales, T1)).toEqual({
+      ajoutees: [],
+      remplacees: [],
+      conflits: [],
+    });
+    const c = comparerTable(locales, [fiche({ id: 'f-3' })], T1);
+    expect(c.ajoutees.map((f) => f.id)).toEqual(['f-3']);
+  });
+
+  it('sees no conflict when only modifie_le and op_uuid differ', () => {
+    const distante = fiche({ modifie_le: '2027-01-01T00:00:00.000Z', op_uuid: 'op-autre' });
+    expect(comparerTable([fiche()], [distante], T1).conflits).toEqual([]);
+  });
+
+  it('raises a conflict on a differing value, a field on one side only, or cree_le alone', () => {
+    const { nom_client: _retire, ...sansNom } = fiche();
+    const cas = [
+      fiche({ nom_client: 'Autre client' }),
+      sansNom as Fiche,
+      fiche({ observations: '' }),
+      fiche({ cree_le: '2025-12-31T08:00:00.000Z' }),
+      fiche({ est_exemple: true }),
+    ];
+    for (const distante of cas) {
+      const [conflit] = comparerTable([fiche()], [distante], T1).conflits;
+      expect(conflit).toMatchObject({ table: T1, id: 'f-1', source: 'paquet' });
+      expect(conflit.distant).toBe(distante);
+    }
+  });
+
+  it('treats a missing version as 1', () => {
+    const { version_enregistrement: _v, ...sansVersion } = fiche();
+    const c = comparerTable([fiche({ version_enregistrement: 1 })], [sansVersion as Fiche], T1);
+    expect(c.remplacees).toEqual([]);
+  });
+});
+
+describe('comparison rows', () => {
+  const conflit = (local: Fiche, distant: Fiche): ConflitSync => ({
+    table: T1,
+    id: local.id,
+    local,
+    distant,
+    source: 'paquet',
+  });
+
+  it('labels from the catalogue, hides the metadata and highlights differing values', () => {
+    const lignes = lignesComparaison(
+      conflit(
+        fiche({ quantite: 4, inconnu: null }),
+        fiche({ quantite: 5, nom_client: '', champ_libre: ['a', 1] }),
+      ),
+    );
+    expect(lignes.map((l) => [l.libelle, l.local, l.distant, l.differente])).toEqual([
+      ['N° contrat / facture', 'CTR-0001', 'CTR-0001', false],
+      ['Client / Site gardé', 'Résidence Les Palmiers', '', true],
+      ['Nb postes / agents', '4', '5', true],
+      ['inconnu', '—', '—', false],
+      ['champ_libre', '—', '["a",1]', true],
+    ]);
+  });
+
+  it('shows no highlighted row when only cree_le differs', () => {
+    const lignes = lignesComparaison(
+      conflit(fiche(), fiche({ cree_le: '2025-12-31T08:00:00.000Z' })),
+    );
+    expect(lignes.length).toBeGreaterThan(0);
+    expect(lignes.some((l) => l.differente)).toBe(false);
+  });
+});
+
+describe('resolution and texts', () => {
+  it('stores the chosen side one version above the higher of the two', () => {
+    const c: ConflitSync = {
+      table: T1,
+      id: 'f-1',
+      local: fiche({ version_enregistrement: 2, nom_client: 'Local' }),
+      distant: fiche({ version_enregistrement: 2, nom_client: 'Distant' }),
+      source: 'paquet',
+    };
+    const r = ficheResolue(c, 'distant', 'op-neuf', '2026-05-05T05:05:05.005Z');
+    expect(r).toMatchObject({
+      id: 'f-1',
+      nom_client: 'Distant',
+      version_enregistrement: 3,
+      op_uuid: 'op-neuf',
+      modifie_le: '2026-05-05T05:05:05.005Z',
+      cree_le: '2026-01-01T08:00:00.000Z',
+    });
+  });
+
+  it.each([
+    [1, 'Conflit de synchronisation (1 restant)'],
+    [3, 'Conflit de synchronisation (3 restants)'],
+  ])('heading for %i pending', (n, titre) => expect(titreConflits(n)).toBe(titre));
+
+  it('writes the fixed messages', () => {
+    expect(messageSynchronisation({ ajoutes: 2, misAJour: 1, supprimes: 0, conflits: 3 })).toBe(
+      'Synchronisation : 2 ajouté(s), 1 mis à jour, 0 supprimé(s), 3 conflit(s) à arbitrer.',
+    );
+    expect(messageConflitResolu('0123456789abcdef', 'local')).toBe(
+      'Conflit résolu sur 0123456789 (version locale conservée).',
+    );
+    expect(messageConflitResolu('0123456789abcdef', 'distant')).toBe(
+      'Conflit résolu sur 0123456789 (version distante appliquée).',
+    );
+  });
+});
+
+describe('package file', () => {
+  it('leaves training records out and keeps examples', () => {
+    const paquet = construirePaquet(
+      'SEC-0A1B2C3D',
+      '2026-01-01T00:00:00.000Z',
+      new Map([
+        [
+          T1,
+          [fiche({ id: 'a' }), fiche({ id: 'b', est_formation: true }), fiche({ id: 'c', est_exemple: true })],
+        ],
+      ]),
+      [],
+    );
+    expect(paquet.tables[T1].map((f) => f.id)).toEqual(['a', 'c']);
+    expect(paquet.appareil_emetteur).toBe('SEC-0A1B2C3D');
+  });
+
+  it.each([
+    ['not JSON', '{"tables": {'],
+    ['truncated', JSON.stringify({ tables: { [T1]: [fiche()] } }).slice(0, 40)],
+    ['an array', '[]'],
+    ['another file', JSON.stringify({ version: 1, algorithme: 'AES-256-GCM', donnees: [1] })],
+    ['a table that is not an array', JSON.stringify({ tables: { [T1]: { id: 'x' } } })],
+    ['markers that are not a list', JSON.stringify({ tables: {}, tombstones: 'x' })],
+    ['garbage', 'é'.repeat(3_000_000)],
+  ])('refuses %s', (_nom, texte) => expect(lirePaquet(texte)).toBeNull());
+
+  it('skips records without a text id and members that are not module tables', () => {
+    const lu = lirePaquet(
+      JSON.stringify({
+        tables: { [T1]: [fiche(), { nom_client: 'sans id' }, { id: 12 }, { id: '' }, 'x'], autre: 5 },
+        tombstones: [{ table: T1, id: 'z' }, 3],
+      }),
+    );
+    expect(lu?.tables.get(T1)?.map((f) => f.id)).toEqual(['f-1']);
+    expect(lu?.ignorees).toBe(4);
+    expect([...(lu?.tables.keys() ?? [])]).toEqual([T1]);
+    expect(lu?.tombstones).toEqual([{ table: T1, id: 'z' }]);
+  });
+});
