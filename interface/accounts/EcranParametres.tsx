@@ -12,10 +12,7 @@ import { CarteAffichage } from './parametres-affichage';
 import { CarteIdentite } from './parametres-identite';
 import { CarteVisuels, type ActionsVisuels } from './parametres-visuels';
 import { exporterSauvegarde, restaurerSauvegarde } from './sauvegarde';
-import {
-  MESSAGE_SAUVEGARDE_ECHEC,
-  messageSauvegardeRestauree,
-} from './sauvegarde-enveloppe';
+import { MESSAGE_SAUVEGARDE_ECHEC, messageSauvegardeRestauree } from './sauvegarde-enveloppe';
 import type { Structure } from './structure';
 import './EcranParametres.css';
 
@@ -88,6 +85,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
   );
 
   const surSauvegarde = props.surSauvegarde;
+  const etatSauvegarde = props.sauvegarde ?? null;
   const fermerSauvegarde = () => surSauvegarde?.(null);
 
   async function validerSauvegarde(
@@ -145,15 +143,17 @@ export function EcranParametres(props: ProprietesEcranParametres) {
         signaler={signaler}
         surRecompter={props.surRecompter}
         surExporterSauvegarde={surSauvegarde && (() => surSauvegarde({ mode: 'export' }))}
-        surRestaurerSauvegarde={surSauvegarde && ((texte) => surSauvegarde({ mode: 'import', texte }))}
+        surRestaurerSauvegarde={
+          surSauvegarde && ((texte) => surSauvegarde({ mode: 'import', texte }))
+        }
       />
-      {props.sauvegarde && (
+      {etatSauvegarde && (
         <DialogueSauvegarde
-          key={props.sauvegarde.mode}
-          mode={props.sauvegarde.mode}
+          key={etatSauvegarde.mode}
+          mode={etatSauvegarde.mode}
           surFermer={fermerSauvegarde}
           surValider={(phrase, progression) =>
-            validerSauvegarde(props.sauvegarde!, phrase, progression)
+            validerSauvegarde(etatSauvegarde, phrase, progression)
           }
         />
       )}

@@ -75,9 +75,8 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
           </button>
         </div>
         <p>
-          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs
-          ci-dessous et choisissez la version à conserver : aucune donnée n&apos;est écrasée
-          silencieusement.
+          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous
+          et choisissez la version à conserver : aucune donnée n&apos;est écrasée silencieusement.
         </p>
         <div className="riviro-conflits-defilement">
           <table className="riviro-table riviro-conflits-table" data-testid="table-conflit">
@@ -85,9 +84,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
               <tr>
                 <th scope="col">Champ</th>
                 <th scope="col">Ma version locale (v{versionComparee(conflit.local)})</th>
-                <th scope="col">
-                  Version distante / Maître (v{versionComparee(conflit.distant)})
-                </th>
+                <th scope="col">Version distante / Maître (v{versionComparee(conflit.distant)})</th>
               </tr>
             </thead>
             <tbody>

@@ -102,6 +102,11 @@ export function octetsEnveloppe(e: EnveloppeOctets): Uint8Array {
   return w.octets;
 }
 
+/** The envelope's JSON text. */
+export function texteEnveloppe(e: EnveloppeOctets): string {
+  return new TextDecoder().decode(octetsEnveloppe(e));
+}
+
 /** The envelope as the file holds it, arrays as numbers. */
 export function enveloppeDepuisOctets(e: EnveloppeOctets): EnveloppeSauvegarde {
   return {

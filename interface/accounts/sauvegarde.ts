@@ -7,7 +7,11 @@ import { MODULES } from '../records/catalogue';
 import { lireTable } from '../records/store';
 import { remplacerTables, type Progression } from '../records/store-masse';
 import type { Fiche } from '../records/types';
-import { chiffrerSauvegarde, dechiffrerSauvegarde, type CleSauvegarde } from './sauvegarde-chiffrement';
+import {
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  type CleSauvegarde,
+} from './sauvegarde-chiffrement';
 import {
   MESSAGE_RESTAURATION_IMPOSSIBLE,
   TYPE_MIME_SAUVEGARDE,

@@ -173,7 +173,11 @@ describe('package file', () => {
       new Map([
         [
           T1,
-          [fiche({ id: 'a' }), fiche({ id: 'b', est_formation: true }), fiche({ id: 'c', est_exemple: true })],
+          [
+            fiche({ id: 'a' }),
+            fiche({ id: 'b', est_formation: true }),
+            fiche({ id: 'c', est_exemple: true }),
+          ],
         ],
       ]),
       [],
@@ -195,7 +199,10 @@ describe('package file', () => {
   it('skips records without a text id and members that are not module tables', () => {
     const lu = lirePaquet(
       JSON.stringify({
-        tables: { [T1]: [fiche(), { nom_client: 'sans id' }, { id: 12 }, { id: '' }, 'x'], autre: 5 },
+        tables: {
+          [T1]: [fiche(), { nom_client: 'sans id' }, { id: 12 }, { id: '' }, 'x'],
+          autre: 5,
+        },
         tombstones: [{ table: T1, id: 'z' }, 3],
       }),
     );

@@ -1,0 +1,249 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { APP } from '../records/catalogue';
+import { enregistrerFiche, lireTable, supprimerFiches } from '../records/store';
+import { configurerMagasin, magasin } from '../records/store-base';
+import { enregistrerStructure } from '../records/store-parametres';
+import {
+  T1,
+  T2,
+  ficheModule1,
+  journalBrut,
+  nouveauMagasin,
+  tableBrute,
+} from '../records/store-test-outils';
+import { verifierJournal } from './journal';
+import { ErreurRestauration, fichierSauvegarde, restaurerSauvegarde } from './sauvegarde';
+import {
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  deriverCleSauvegarde,
+  preparerCleSauvegarde,
+  type CleSauvegarde,
+} from './sauvegarde-chiffrement';
+import {
+  contenuSauvegarde,
+  lireEnveloppe,
+  texteEnveloppe,
+  type EnveloppeOctets,
+} from './sauvegarde-enveloppe';
+import { structureParDefaut } from './structure';
+
+const PHRASE = 'correct cheval';
+const MESSAGE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
+
+// One real 600,000-iteration key for the file-level tests; other tests derive cheap keys.
+let cle: CleSauvegarde;
+beforeAll(async () => {
+  cle = await preparerCleSauvegarde(PHRASE);
+});
+
+beforeEach(nouveauMagasin);
+afterEach(() => {
+  configurerMagasin();
+  vi.restoreAllMocks();
+});
+
+const texte = texteEnveloppe;
+
+async function fichierDe(contenu: unknown, k: CleSauvegarde = cle): Promise<string> {
+  return texte(await chiffrerSauvegarde(contenu, k));
+}
+
+describe('envelope', () => {
+  it('is written exactly as JSON with two-space indentation, and read back', () => {
+    const e: EnveloppeOctets = {
+      iterations: 600000,
+      sel: Uint8Array.from([0, 9, 10, 99, 100, 255]),
+      iv: Uint8Array.from({ length: 12 }, (_, i) => i * 20),
+      donnees: Uint8Array.from([7]),
+    };
+    const attendu = JSON.stringify(
+      {
+        version: 1,
+        algorithme: 'AES-256-GCM',
+        kdf: 'PBKDF2-SHA-256',
+        iterations: 600000,
+        sel: Array.from(e.sel),
+        iv: Array.from(e.iv),
+        donnees: [7],
+      },
+      null,
+      2,
+    );
+    expect(texte(e)).toBe(attendu);
+    expect(texte({ ...e, donnees: new Uint8Array() })).toBe(attendu.replace('[\n    7\n  ]', '[]'));
+    expect(lireEnveloppe(attendu)).toEqual(e);
+    // Compact or re-indented files read the same.
+    expect(lireEnveloppe(JSON.stringify(JSON.parse(attendu)))).toEqual(e);
+  });
+
+  it.each([
+    ['not JSON', '{"sel": ['],
+    ['a vector of the wrong size', '{"sel":[1],"iv":[1,2],"donnees":[3]}'],
+    ['a byte above 255', `{"sel":[1],"iv":[${'1,'.repeat(11)}1],"donnees":[256]}`],
+    [
+      'a negative iteration count',
+      `{"iterations":-1,"sel":[1],"iv":[${'1,'.repeat(11)}1],"donnees":[3]}`,
+    ],
+    [
+      'endless iterations',
+      `{"iterations":1e12,"sel":[1],"iv":[${'1,'.repeat(11)}1],"donnees":[3]}`,
+    ],
+    ['a package', '{"tables":{},"tombstones":[]}'],
+    ['garbage', '\u0000'.repeat(4_000_000)],
+  ])('refuses %s', (_nom, t) => expect(lireEnveloppe(t)).toBeNull());
+});
+
+describe('encryption', () => {
+  it('refuses a passphrase of 5 characters and accepts one of 6', async () => {
+    await expect(preparerCleSauvegarde('12345', 1000)).rejects.toThrow(
+      'La phrase de sauvegarde doit contenir au moins 6 caractères.',
+    );
+    await expect(preparerCleSauvegarde('123456', 1000)).resolves.toMatchObject({
+      iterations: 1000,
+    });
+  });
+
+  it('gives a different salt, vector and data on every export of the same content', async () => {
+    const a = await chiffrerSauvegarde({ x: 1 }, await preparerCleSauvegarde(PHRASE, 1000));
+    const b = await chiffrerSauvegarde({ x: 1 }, await preparerCleSauvegarde(PHRASE, 1000));
+    expect(a.sel).not.toEqual(b.sel);
+    expect(a.iv).not.toEqual(b.iv);
+    expect(a.donnees).not.toEqual(b.donnees);
+    expect(a.sel).toHaveLength(16);
+    expect(a.iv).toHaveLength(12);
+  });
+
+  it('decrypts an envelope without iterations with 600,000, and with a kept key', async () => {
+    const e = await chiffrerSauvegarde({ bonjour: 'été' }, cle);
+    const sansIterations = texte(e).replace('  "iterations": 600000,\n', '');
+    const relue = lireEnveloppe(sansIterations);
+    expect(relue?.iterations).toBe(600000);
+    expect(await dechiffrerSauvegarde(relue!, PHRASE)).toEqual({ bonjour: 'été' });
+    // A key derived once encrypts again with a fresh vector, and decrypts.
+    const gardee = await deriverCleSauvegarde(PHRASE, cle.sel, 600000);
+    const f = await chiffrerSauvegarde({ n: 2 }, { ...cle, cle: gardee });
+    expect(f.iv).not.toEqual(e.iv);
+    expect(await dechiffrerSauvegarde(f, gardee)).toEqual({ n: 2 });
+  });
+});
+
+describe('backup and restore', () => {
+  async function donnees() {
+    await enregistrerStructure({ ...structureParDefaut(), nomOrganisme: 'Garde Plus' }, 'Patron');
+    await enregistrerFiche(T1, ficheModule1({ id: 'a' }), 'Patron');
+    await enregistrerFiche(T1, ficheModule1({ id: 'b' }), 'Patron', true);
+    await enregistrerFiche(T2, { id: 'c', nom_agent: 'Koffi' }, 'Patron');
+    await supprimerFiches(T2, ['vieux'], 'Patron');
+  }
+
+  async function etat() {
+    return {
+      t1: await tableBrute(T1),
+      t2: await tableBrute(T2),
+      parametres: await magasin().table('parametres').toArray(),
+      meta: await magasin().table('meta').toArray(),
+      journal: await journalBrut(),
+    };
+  }
+
+  it('restores every table and the settings, journals once and keeps markers and journal', async () => {
+    await donnees();
+    const base64 = await fichierSauvegarde(
+      { ...structureParDefaut(), nomOrganisme: 'Garde Plus' },
+      cle,
+    );
+    const fichier = new TextDecoder().decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    const sauvees = { t1: await tableBrute(T1), t2: await tableBrute(T2) };
+
+    await enregistrerFiche(T1, { id: 'a', nom_client: 'Changé' }, 'Patron');
+    await enregistrerFiche(T1, ficheModule1({ id: 'nouveau' }), 'Patron');
+    await enregistrerStructure({ ...structureParDefaut(), nomOrganisme: 'Autre' }, 'Patron');
+    const avant = await etat();
+
+    const r = await restaurerSauvegarde(fichier, PHRASE, '');
+    expect(r).toMatchObject({ tables: 5, fiches: 3 });
+    expect(r.structure?.nomOrganisme).toBe('Garde Plus');
+    expect(await tableBrute(T1)).toEqual(sauvees.t1);
+    expect(await tableBrute(T2)).toEqual(sauvees.t2);
+    expect((await lireTable(T1)).map((f) => f.id).sort()).toEqual(['a', 'b']);
+    const apres = await etat();
+    expect(apres.meta).toEqual(avant.meta);
+    expect(apres.journal.slice(0, -1)).toEqual(avant.journal);
+    expect(apres.journal.at(-1)).toMatchObject({
+      utilisateur: 'proprietaire',
+      action: 'RESTAURATION_SAUVEGARDE',
+      cible: 'base_locale',
+      details: 'tables=5;lignes=3',
+    });
+    expect((await verifierJournal()).intact).toBe(true);
+  });
+
+  it('leaves a table absent from the backup untouched and counts one module fewer', async () => {
+    await donnees();
+    const tables = new Map([[T1, [{ ...ficheModule1(), id: 'seule' }]]]);
+    const contenu = contenuSauvegarde('2026-01-01T00:00:00.000Z', undefined, tables as never);
+    const t2 = await tableBrute(T2);
+    const r = await restaurerSauvegarde(await fichierDe(contenu), PHRASE, 'Patron');
+    expect(r).toEqual({ tables: 1, fiches: 1 });
+    expect(await tableBrute(T2)).toEqual(t2);
+    expect((await tableBrute(T1)).map((f) => f.id)).toEqual(['seule']);
+  });
+
+  it('changes nothing with a wrong passphrase, a tampered, truncated or foreign file', async () => {
+    await donnees();
+    const contenu = contenuSauvegarde('2026-01-01T00:00:00.000Z', {}, new Map());
+    const bon = await fichierDe(contenu);
+    const enveloppe = lireEnveloppe(bon)!;
+    const altere = {
+      ...enveloppe,
+      donnees: Uint8Array.from(enveloppe.donnees, (o, i) => (i === 3 ? o ^ 1 : o)),
+    };
+    const cas = [
+      [bon, 'correct chevaL'],
+      [texte(altere), PHRASE],
+      [bon.slice(0, bon.length - 40), PHRASE],
+      [await fichierDe({ ...contenu, application: 'com.autre.application' }), PHRASE],
+      [await fichierDe({ ...contenu, [T1]: [{ nom_client: 'sans id' }] }), PHRASE],
+      [await fichierDe({ ...contenu, [T1]: { id: 'x' } }), PHRASE],
+      ['pas du JSON', PHRASE],
+      ['{"tables":{}}', PHRASE],
+    ];
+    const avant = await etat();
+    for (const [t, phrase] of cas) {
+      await expect(restaurerSauvegarde(t, phrase, 'Patron')).rejects.toThrow(MESSAGE);
+    }
+    expect(await etat()).toEqual(avant);
+  });
+
+  it('is all or nothing: a store failure after the first table leaves everything as it was', async () => {
+    await donnees();
+    const contenu = contenuSauvegarde(
+      '2026-01-01T00:00:00.000Z',
+      { nomOrganisme: 'Restaurée' },
+      new Map([
+        [T1, [{ ...ficheModule1(), id: 'r1' }]],
+        [T2, [{ id: 'r2', nom_agent: 'Awa' }]],
+      ]) as never,
+    );
+    const fichier = await fichierDe(contenu);
+    const avant = await etat();
+    const copie = await lireTable(T1);
+    vi.spyOn(magasin().table(T2), 'bulkPut').mockImplementation(() => {
+      throw new Error('disque plein');
+    });
+    const echec = restaurerSauvegarde(fichier, PHRASE, 'Patron');
+    await expect(echec).rejects.toBeInstanceOf(ErreurRestauration);
+    await expect(echec).rejects.toThrow(MESSAGE);
+    vi.restoreAllMocks();
+    expect(await etat()).toEqual(avant);
+    expect(await lireTable(T1)).toBe(copie);
+  });
+
+  it('keeps the application identifier and every record with its metadata in the content', () => {
+    const f = { ...ficheModule1(), id: 'x', est_formation: true };
+    const c = contenuSauvegarde('t', { nomOrganisme: 'A' }, new Map([[T1, [f]]]) as never);
+    expect(Object.keys(c)).toEqual(['application', 'exporte_le', 'structure', T1]);
+    expect(c.application).toBe(APP.identifiantPaquet);
+  });
+});
