@@ -20,6 +20,7 @@ export interface ProprietesPaquetsSync {
 export function PaquetsSync(p: ProprietesPaquetsSync) {
   const [enCours, setEnCours] = useState<'export' | 'import' | null>(null);
   const [avancement, setAvancement] = useState({ faites: 0, total: 0 });
+  const [imports, setImports] = useState(0);
   const choix = useRef<HTMLInputElement>(null);
 
   async function exporter() {
@@ -52,11 +53,12 @@ export function PaquetsSync(p: ProprietesPaquetsSync) {
       p.signaler(r.message);
     } finally {
       setEnCours(null);
+      setImports((n) => n + 1);
     }
   }
 
   return (
-    <div className="riviro-paquets-sync" data-testid="paquets-sync">
+    <div className="riviro-paquets-sync" data-testid="paquets-sync" data-imports={imports}>
       <div className="riviro-parametres-actions">
         <button
           type="button"

@@ -15,6 +15,7 @@ import {
   installerCopie,
   type FicheLue,
 } from './store-cache';
+import { ecrireFichesEnMasse, remplacerTables } from './store-masse';
 import { CLE_TOMBSTONES } from './store-schema';
 import {
   fusionnerListes,
@@ -307,17 +308,12 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Direct writes (received records, conflict resolution, restore): no journal, no markers
+// Direct writes (received records, conflict resolution, restore): no journal, no markers. They
+// go through the bulk path of store-masse.ts.
 
 /** Stores records exactly as given, replacing those with the same id. */
 export function ecrireFiches(table: string, fiches: readonly Fiche[]): Promise<number> {
-  if (!estTableModule(table)) return Promise.reject(erreurTable(table));
-  const t = tableModule(table);
-  return enTransaction([table], async (tx) => {
-    await t.bulkPut([...fiches]);
-    apresValidation(tx, table, { ecrites: fiches });
-    return fiches.length;
-  });
+  return ecrireFichesEnMasse(table, fiches);
 }
 
 /** Deletes records by id, leaving no marker and no journal entry. */
@@ -331,14 +327,7 @@ export function effacerFiches(table: string, ids: readonly string[]): Promise<nu
   });
 }
 
-/** Empties the table and fills it with these records, unchanged. */
+/** Empties the table and fills it with these records, unchanged, in one transaction. */
 export function remplacerTable(table: string, fiches: readonly Fiche[]): Promise<number> {
-  if (!estTableModule(table)) return Promise.reject(erreurTable(table));
-  const t = tableModule(table);
-  return enTransaction([table], async (tx) => {
-    await t.clear();
-    await t.bulkPut([...fiches]);
-    apresValidation(tx, table, { remplacement: true, ecrites: fiches });
-    return fiches.length;
-  });
+  return remplacerTables({ tables: new Map([[table, fiches]]) });
 }

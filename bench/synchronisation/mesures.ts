@@ -1,0 +1,183 @@
+// Page side of the backup, package and CSV import benchmark. Each step runs on its own database
+// and returns milliseconds; the bare bulk writes of the same records (and journal entries) are
+// measured in the same page so that the ratios compare like with like. Exposed as
+// window.riviroBenchSync.
+
+import {
+  construireEntree,
+  GENESE,
+  type EntreeJournal,
+} from '../../interface/accounts/journal-chaine';
+import { fichierSauvegarde, restaurerSauvegarde } from '../../interface/accounts/sauvegarde';
+import { preparerCleSauvegarde } from '../../interface/accounts/sauvegarde-chiffrement';
+import { structureParDefaut } from '../../interface/accounts/structure';
+import { importerPaquet } from '../../interface/accounts/sync';
+import { construirePaquet, texteJsonIndente } from '../../interface/accounts/sync-paquet';
+import { base64DeTexte } from '../../interface/documents/sorties';
+import { octetsDeBase64 } from '../../interface/documents/sorties-outils';
+import { MODULES, moduleParId } from '../../interface/records/catalogue';
+import { texteCsv } from '../../interface/records/csv';
+import { importerCsv } from '../../interface/records/operations-csv';
+import { configurerMagasin, lireTable } from '../../interface/records/store';
+import { magasin } from '../../interface/records/store-base';
+import type { Fiche } from '../../interface/records/types';
+import { donneesParTable, fichesGenerees } from '../magasin/donnees';
+
+const PHRASE = 'phrase de banc';
+
+let donnees = new Map<string, Fiche[]>();
+
+async function base(nom: string): Promise<void> {
+  configurerMagasin({ nom });
+  await magasin().open();
+}
+
+function fermer(): void {
+  configurerMagasin();
+}
+
+async function chrono<T>(travail: () => Promise<T>): Promise<[number, T]> {
+  const debut = performance.now();
+  const r = await travail();
+  return [performance.now() - debut, r];
+}
+
+/** Every module table read back, sorted by id, as one JSON text (to compare databases). */
+async function empreinteTables(): Promise<string> {
+  const tables: Record<string, unknown[]> = {};
+  for (const m of MODULES) {
+    const lues = (await magasin().table(m.table).toArray()) as Fiche[];
+    tables[m.table] = lues.sort((a, b) => (a.id < b.id ? -1 : 1));
+  }
+  return JSON.stringify(tables);
+}
+
+function empreinteDonnees(): string {
+  const tables: Record<string, unknown[]> = {};
+  for (const m of MODULES) {
+    tables[m.table] = [...(donnees.get(m.table) ?? [])].sort((a, b) => (a.id < b.id ? -1 : 1));
+  }
+  return JSON.stringify(tables);
+}
+
+/** The same records written with nothing around them: one bulkPut per table, one transaction. */
+async function ecritureNue(): Promise<number> {
+  const tables = [...donnees.keys()];
+  const [ms] = await chrono(() =>
+    magasin().transaction('rw', tables, async () => {
+      for (const [table, fiches] of donnees) await magasin().table(table).bulkPut(fiches);
+    }),
+  );
+  return ms;
+}
+
+const bench = {
+  preparer(parModule: number) {
+    donnees = donneesParTable(parModule);
+    return [...donnees.values()].reduce((n, l) => n + l.length, 0);
+  },
+
+  async ecritureNue(nom: string) {
+    await base(nom);
+    const ms = await ecritureNue();
+    fermer();
+    return ms;
+  },
+
+  /**
+   * Backup of the filled database: key derivation alone, then the file's content built (tables
+   * read, plain JSON, AES-GCM, envelope text, base64 for the save flow) with that key. Then a
+   * restore of that file into the same database (tables emptied and refilled in one
+   * transaction), with the key derivation it includes, and the check that every table came back
+   * identical.
+   */
+  async sauvegardeRestauration(nom: string) {
+    await base(nom);
+    await ecritureNue();
+    const [derivation, cle] = await chrono(() => preparerCleSauvegarde(PHRASE));
+    const [sauvegarde, base64] = await chrono(() => fichierSauvegarde(structureParDefaut(), cle));
+    const [decodage, texte] = await chrono(async () =>
+      new TextDecoder().decode(octetsDeBase64(base64)),
+    );
+    fermer();
+    await base(nom);
+    const [restauration, r] = await chrono(() => restaurerSauvegarde(texte, PHRASE, 'bench'));
+    const identique = (await empreinteTables()) === empreinteDonnees();
+    fermer();
+    return {
+      derivation,
+      sauvegarde,
+      decodage,
+      restauration,
+      octets: texte.length,
+      fiches: r.fiches,
+      identique,
+    };
+  },
+
+  /**
+   * Package export of the filled database (tables and markers read, indented JSON, base64),
+   * then its import into an empty database, checked identical.
+   */
+  async paquet(nomSource: string, nomCible: string) {
+    await base(nomSource);
+    await ecritureNue();
+    const [exportMs, base64] = await chrono(async () => {
+      const tables = new Map(
+        await Promise.all(
+          MODULES.map(async (m) => [m.table, (await lireTable(m.table)) as Fiche[]] as const),
+        ),
+      );
+      return base64DeTexte(
+        texteJsonIndente(construirePaquet('SEC-BENCH000', new Date().toISOString(), tables, [])),
+      );
+    });
+    fermer();
+    const texte = new TextDecoder().decode(octetsDeBase64(base64));
+    await base(nomCible);
+    const [importMs, r] = await chrono(() => importerPaquet(texte, 'bench'));
+    const identique = (await empreinteTables()) === empreinteDonnees();
+    fermer();
+    return { exportMs, importMs, octets: texte.length, message: r.message, identique };
+  },
+
+  /**
+   * CSV import of `lignes` lines of module1 into an empty database through the real import,
+   * then the bare write of the records it stored with their journal entries (chained
+   * beforehand) into another empty database.
+   */
+  async csv(nomImport: string, nomNu: string, lignes: number) {
+    const module1 = moduleParId('module1')!;
+    const fichier = texteCsv(module1, fichesGenerees(module1, lignes));
+    await base(nomImport);
+    const [importMs, r] = await chrono(() =>
+      importerCsv(fichier, {
+        module: module1,
+        peutEcrire: true,
+        utilisateur: 'bench',
+        formation: false,
+      }),
+    );
+    const fiches = (await magasin().table(module1.table).toArray()) as Fiche[];
+    const journal = (await magasin().table('journal').toArray()) as EntreeJournal[];
+    fermer();
+
+    await base(nomNu);
+    let precedent = GENESE;
+    const entrees = journal.map((e) => {
+      const c = construireEntree({ ...e }, precedent);
+      precedent = c.hash_courant;
+      return c;
+    });
+    const [nuMs] = await chrono(() =>
+      magasin().transaction('rw', [module1.table, 'journal'], async () => {
+        await magasin().table(module1.table).bulkPut(fiches);
+        await magasin().table('journal').bulkAdd(entrees);
+      }),
+    );
+    fermer();
+    return { importMs, nuMs, message: r.message, fiches: fiches.length, entrees: journal.length };
+  },
+};
+
+Object.assign(window, { riviroBenchSync: bench });

@@ -1,0 +1,100 @@
+// Page objects of the synchronisation packages (team screen), the conflict dialog and the
+// encrypted backup dialog (settings screen).
+import path from 'node:path';
+
+/** The file path a save message names ("… Fichier enregistré dans : {chemin}"). */
+export function cheminDuMessage(message) {
+  const trouve = /Fichier enregistré dans : (.+)$/.exec(message.trim());
+  if (!trouve) throw new Error(`pas de chemin dans « ${message} »`);
+  return path.normalize(trouve[1]);
+}
+
+export class EcranEquipePaquets {
+  /** @param {import('playwright-core').Page} page */
+  constructor(page) {
+    this.page = page;
+    this.message = page.getByTestId('message-equipe');
+  }
+
+  async ouvrir() {
+    await this.page.getByTestId('laterale-equipe').click();
+    await this.page.getByTestId('paquets-sync').waitFor();
+  }
+
+  /** Exports a package; returns the written file's path. */
+  async exporter() {
+    await this.page.getByTestId('exporter-paquet').click();
+    await this.message.getByText(/^Paquet de synchronisation exporté/).waitFor();
+    return cheminDuMessage(await this.message.innerText());
+  }
+
+  /** Imports a file; returns the team screen's message once the import has finished. */
+  async importer(chemin) {
+    const section = this.page.getByTestId('paquets-sync');
+    const avant = Number(await section.getAttribute('data-imports'));
+    await this.page.getByTestId('fichier-paquet').setInputFiles(chemin);
+    await this.page
+      .locator(`[data-testid="paquets-sync"][data-imports="${avant + 1}"]`)
+      .waitFor({ timeout: 60000 });
+    return this.message.innerText();
+  }
+}
+
+export class ModaleConflits {
+  constructor(page) {
+    this.page = page;
+    this.racine = page.getByTestId('modal-conflits-sync');
+  }
+  titre() {
+    return this.page.getByTestId('titre-conflits').innerText();
+  }
+  badge() {
+    return this.page.getByTestId('badge-conflit').innerText();
+  }
+  /** Every row as [label, local, distant, highlighted]. */
+  lignes() {
+    return this.racine
+      .locator('tbody tr')
+      .evaluateAll((trs) =>
+        trs.map((tr) => [
+          tr.cells[0].innerText,
+          tr.cells[1].innerText,
+          tr.cells[2].innerText,
+          tr.getAttribute('data-difference') === 'oui',
+        ]),
+      );
+  }
+  async garderLocale() {
+    await this.page.getByTestId('btn-garder-locale').click();
+  }
+  async prendreDistante() {
+    await this.page.getByTestId('btn-prendre-distante').click();
+  }
+}
+
+export class DialogueSauvegarde {
+  constructor(page) {
+    this.page = page;
+    this.racine = page.getByTestId('dialogue-sauvegarde');
+    this.phrase = page.getByTestId('phrase-sauvegarde');
+    this.erreur = page.getByTestId('erreur-sauvegarde');
+    this.messageParametres = page.getByTestId('message-parametres');
+  }
+  async ouvrirExport() {
+    await this.page.getByTestId('exporter-sauvegarde').click();
+    await this.racine.waitFor();
+  }
+  async ouvrirRestauration(chemin) {
+    await this.page.getByTestId('fichier-sauvegarde').setInputFiles(chemin);
+    await this.racine.waitFor();
+  }
+  async valider(phrase) {
+    await this.phrase.fill(phrase);
+    await this.page.getByTestId('btn-valider-sauvegarde').click();
+  }
+  /** Waits for the dialog to close; returns the settings message. */
+  async attendreFermeture() {
+    await this.racine.waitFor({ state: 'detached', timeout: 60000 });
+    return (await this.messageParametres.locator('span').first().innerText()).trim();
+  }
+}
