@@ -8,6 +8,7 @@ import {
   lirePaquet,
   messageConflitResolu,
   messageSynchronisation,
+  texteValeur,
   titreConflits,
   type ConflitSync,
 } from './sync-paquet';
@@ -117,6 +118,16 @@ describe('comparison rows', () => {
       ['champ_libre', '—', '["a",1]', true],
     ]);
   });
+
+  it.each([
+    [185000, '185 000'],
+    [-1500, '-1 500'],
+    [2.5, '2.5'],
+    ['185000', '185000'],
+    [true, 'Oui'],
+    [null, '—'],
+    ['', ''],
+  ])('writes %j as %j', (valeur, texte) => expect(texteValeur(valeur)).toBe(texte));
 
   it('shows no highlighted row when only cree_le differs', () => {
     const lignes = lignesComparaison(

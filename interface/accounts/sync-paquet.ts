@@ -2,6 +2,7 @@
 // incoming records of a table with the local ones, and what the conflict dialog shows.
 
 import { MODULES, moduleParTable } from '../records/catalogue';
+import { grouperMilliers } from '../records/nombres';
 import type { Tombstone } from '../records/store-tombstones';
 import { CLES_METADONNEES, type Fiche } from '../records/types';
 
@@ -228,10 +229,17 @@ export function ligneModuleConflit(conflit: ConflitSync): string {
   return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
 }
 
-/** A value as the comparison table writes it: "—" for missing or null, JSON for structures. */
+/**
+ * A value as the comparison table writes it: "—" for missing or null, whole numbers grouped by
+ * three, "Oui" / "Non" for booleans, JSON for lists and objects, other texts as they are.
+ */
 export function texteValeur(valeur: unknown): string {
   if (valeur === undefined || valeur === null) return '—';
   if (typeof valeur === 'string') return valeur;
+  if (typeof valeur === 'number' && Number.isSafeInteger(valeur)) {
+    return (valeur < 0 ? '-' : '') + grouperMilliers(Math.abs(valeur));
+  }
+  if (typeof valeur === 'boolean') return valeur ? 'Oui' : 'Non';
   if (typeof valeur === 'object') return JSON.stringify(valeur);
   return String(valeur);
 }
