@@ -5,7 +5,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import { CarteOrientations } from '../documents/orientation-carte';
 import { useActionUnique } from '../outils/useActionUnique';
 import { enregistrerStructure } from '../records/store-parametres';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { causeErreurMagasin, messageErreurMagasin } from '../records/store-erreurs';
 import { DialogueSauvegarde, type EtatDialogueSauvegarde } from './DialogueSauvegarde';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
@@ -49,6 +49,14 @@ function Rubriques() {
       ))}
     </nav>
   );
+}
+
+/** An export failure: the store's cause in French, our own error's text, or the fixed text. */
+function texteEchecSauvegarde(e: unknown): string {
+  if (causeErreurMagasin(e)) return messageErreurMagasin(e);
+  return e instanceof Error && e.name === 'Error' && e.message
+    ? e.message
+    : MESSAGE_SAUVEGARDE_ECHEC;
 }
 
 export function EcranParametres(props: ProprietesEcranParametres) {
@@ -98,7 +106,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
       try {
         resultat = await exporterSauvegarde(courante.current, phrase);
       } catch (e) {
-        throw new Error(e instanceof Error && e.message ? e.message : MESSAGE_SAUVEGARDE_ECHEC);
+        throw new Error(texteEchecSauvegarde(e));
       }
       fermerSauvegarde();
       signaler(resultat.message);

@@ -2,6 +2,7 @@
 // with the differing fields highlighted, and the two resolutions.
 
 import { useState } from 'react';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import { Icone } from '../shell/Icone';
 import {
   badgeConflit,
@@ -37,7 +38,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
     try {
       await p.surResoudre(conflit, choix);
     } catch (e) {
-      setErreur(`Résolution impossible : ${e instanceof Error ? e.message : String(e)}`);
+      setErreur(`Résolution impossible : ${messageErreurMagasin(e)}`);
     } finally {
       setEnCours(false);
     }

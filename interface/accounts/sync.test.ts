@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../records/store';
-import { configurerMagasin } from '../records/store-base';
+import { configurerMagasin, magasin } from '../records/store-base';
 import {
   T1,
   T2,
@@ -104,6 +104,26 @@ describe('importerPaquet', () => {
       utilisateur: 'Agent',
       details: 'nb=1',
     });
+  });
+
+  it('keeps nothing of a package when the store fails part-way', async () => {
+    await enregistrerFiche(T1, ficheModule1({ id: 'x' }), 'Patron');
+    const avant = { t1: await tableBrute(T1), journal: await journalBrut() };
+    const f = { ...ficheModule1(), id: 'n', op_uuid: 'o', version_enregistrement: 1 };
+    vi.spyOn(magasin().table(T2), 'bulkPut').mockImplementation(() => {
+      throw Object.assign(new Error('Quota exceeded'), { name: 'QuotaExceededError' });
+    });
+    const r = await importerPaquet(
+      paquetDe({ [T1]: [f], [T2]: [{ ...f, id: 'm' }] }, [{ table: T1, id: 'x' }]),
+      'Patron',
+    );
+    vi.restoreAllMocks();
+    expect(r.ok).toBe(false);
+    expect(r.message).toMatch(/^Synchronisation impossible : Espace de stockage insuffisant/);
+    expect(await tableBrute(T1)).toEqual(avant.t1);
+    expect(await lireTable(T1)).toHaveLength(1);
+    expect(await journalBrut()).toEqual(avant.journal);
+    expect(await lireTombstones()).toEqual([]);
   });
 
   it.each([

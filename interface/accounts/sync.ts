@@ -5,8 +5,9 @@
 import { operationsConflitsWifi } from '../collaboration/conflits-wifi';
 import { base64DeTexte, enregistrerFichier } from '../documents/sorties';
 import { nouvelUuid } from '../outils/uuid';
-import { MODULES } from '../records/catalogue';
-import { appliquerTombstones, lireTable, lireTombstones } from '../records/store';
+import { MODULES, TABLES_MODULES } from '../records/catalogue';
+import { appliquerTombstones, enTransaction, lireTable, lireTombstones } from '../records/store';
+import { messageErreurMagasin } from '../records/store-erreurs';
 import { ecrireFichesEnMasse, type Progression } from '../records/store-masse';
 import type { Fiche } from '../records/types';
 import {
@@ -54,7 +55,7 @@ export async function exporterPaquet(
     if (!sortie.ok) return { ok: false, message: sortie.message };
     return { ok: true, message: messagePaquetExporte(tombstones.length, sortie.message) };
   } catch (e) {
-    return { ok: false, message: `Export impossible : ${e instanceof Error ? e.message : e}` };
+    return { ok: false, message: `Export impossible : ${messageErreurMagasin(e)}` };
   }
 }
 
@@ -66,10 +67,16 @@ export interface ResultatImportPaquet {
   conflits: ConflitSync[];
 }
 
+/** Shown when the store fails during an import: nothing of the package was kept. */
+export function messageImportInterrompu(erreur: unknown): string {
+  return `Synchronisation impossible : ${messageErreurMagasin(erreur)}`;
+}
+
 /**
- * Imports a package's text: a file that cannot be read as a package changes nothing; else the
- * markers are applied, then each module table present is compared with the local one and its
- * added and replaced records are stored as they come (no journal entry, markers kept).
+ * Imports a package's text. A file that cannot be read as a package changes nothing. Otherwise
+ * the markers are applied, then each module table present is compared with the local one and
+ * its added and replaced records are stored as they come (no journal entry, markers kept), all
+ * in one transaction: a store failure leaves the device as it was.
  */
 export async function importerPaquet(
   texte: string,
@@ -77,36 +84,44 @@ export async function importerPaquet(
   progression?: Progression,
 ): Promise<ResultatImportPaquet> {
   const bilan: BilanImport = { ajoutes: 0, misAJour: 0, supprimes: 0, conflits: 0 };
-  const conflits: ConflitSync[] = [];
   const paquet = lirePaquet(texte);
-  if (!paquet) return { ok: false, message: MESSAGE_PAQUET_INVALIDE, bilan, conflits };
+  if (!paquet) return { ok: false, message: MESSAGE_PAQUET_INVALIDE, bilan, conflits: [] };
+  const portee = [...TABLES_MODULES, 'meta', 'journal'];
   try {
-    if (paquet.tombstones.length > 0) {
-      bilan.supprimes = await appliquerTombstones(paquet.tombstones, utilisateur || 'proprietaire');
-    }
-    const ecritures: [string, Fiche[]][] = [];
-    for (const [table, entrantes] of paquet.tables) {
-      const locales = (await lireTable(table)) as readonly Fiche[];
-      const c = comparerTable(locales, entrantes, table, 'paquet');
-      bilan.ajoutes += c.ajoutees.length;
-      bilan.misAJour += c.remplacees.length;
-      conflits.push(...c.conflits);
-      ecritures.push([table, [...c.ajoutees, ...c.remplacees]]);
-    }
-    const total = ecritures.reduce((n, [, f]) => n + f.length, 0);
-    let avant = 0;
-    progression?.(0, total);
-    for (const [table, fiches] of ecritures) {
-      const base = avant;
-      await ecrireFichesEnMasse(table, fiches, {
-        progression: progression && ((faites) => progression(base + faites, total)),
-      });
-      avant += fiches.length;
-    }
+    const conflits = await enTransaction(portee, async () => {
+      const trouves: ConflitSync[] = [];
+      if (paquet.tombstones.length > 0) {
+        bilan.supprimes = await appliquerTombstones(
+          paquet.tombstones,
+          utilisateur || 'proprietaire',
+        );
+      }
+      const ecritures: [string, Fiche[]][] = [];
+      for (const [table, entrantes] of paquet.tables) {
+        const locales = (await lireTable(table)) as readonly Fiche[];
+        const c = comparerTable(locales, entrantes, table, 'paquet');
+        bilan.ajoutes += c.ajoutees.length;
+        bilan.misAJour += c.remplacees.length;
+        trouves.push(...c.conflits);
+        ecritures.push([table, [...c.ajoutees, ...c.remplacees]]);
+      }
+      const total = ecritures.reduce((n, [, f]) => n + f.length, 0);
+      let avant = 0;
+      progression?.(0, total);
+      for (const [table, fiches] of ecritures) {
+        const base = avant;
+        await ecrireFichesEnMasse(table, fiches, {
+          progression: progression && ((faites) => progression(base + faites, total)),
+        });
+        avant += fiches.length;
+      }
+      return trouves;
+    });
     bilan.conflits = conflits.length;
     return { ok: true, message: messageSynchronisation(bilan), bilan, conflits };
-  } catch {
-    return { ok: false, message: MESSAGE_PAQUET_INVALIDE, bilan, conflits: [] };
+  } catch (erreur) {
+    const vide = { ajoutes: 0, misAJour: 0, supprimes: 0, conflits: 0 };
+    return { ok: false, message: messageImportInterrompu(erreur), bilan: vide, conflits: [] };
   }
 }
 
