@@ -31,10 +31,10 @@ import { structureParDefaut } from './structure';
 const PHRASE = 'correct cheval';
 const MESSAGE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 
-// One real 600,000-iteration key for the file-level tests; other tests derive cheap keys.
+// Files carry their iteration count: most tests use a cheap one; one test uses 600,000.
 let cle: CleSauvegarde;
 beforeAll(async () => {
-  cle = await preparerCleSauvegarde(PHRASE);
+  cle = await preparerCleSauvegarde(PHRASE, 1000);
 });
 
 beforeEach(nouveauMagasin);
@@ -115,17 +115,18 @@ describe('encryption', () => {
   });
 
   it('decrypts an envelope without iterations with 600,000, and with a kept key', async () => {
-    const e = await chiffrerSauvegarde({ bonjour: 'été' }, cle);
+    const forte = await preparerCleSauvegarde(PHRASE);
+    const e = await chiffrerSauvegarde({ bonjour: 'été' }, forte);
     const sansIterations = texte(e).replace('  "iterations": 600000,\n', '');
     const relue = lireEnveloppe(sansIterations);
     expect(relue?.iterations).toBe(600000);
     expect(await dechiffrerSauvegarde(relue!, PHRASE)).toEqual({ bonjour: 'été' });
     // A key derived once encrypts again with a fresh vector, and decrypts.
-    const gardee = await deriverCleSauvegarde(PHRASE, cle.sel, 600000);
+    const gardee = await deriverCleSauvegarde(PHRASE, cle.sel, 1000);
     const f = await chiffrerSauvegarde({ n: 2 }, { ...cle, cle: gardee });
     expect(f.iv).not.toEqual(e.iv);
     expect(await dechiffrerSauvegarde(f, gardee)).toEqual({ n: 2 });
-  });
+  }, 60_000);
 });
 
 describe('backup and restore', () => {
