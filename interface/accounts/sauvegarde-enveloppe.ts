@@ -42,13 +42,21 @@ export function nomFichierSauvegarde(ms: number): string {
 // ---------------------------------------------------------------------------------------------
 // Writing: the text JSON.stringify(envelope, null, 2) gives, built as ASCII bytes
 
-const CHIFFRES = Array.from({ length: 256 }, (_, i) => String(i));
-const CODES = CHIFFRES.map((c) => Array.from(c, (x) => x.charCodeAt(0)));
+/** For each byte value, the ASCII bytes of ",\n    {value}" (9 at most), and their count. */
+const LARGEUR_LIGNE = 9;
+const LIGNES = new Uint8Array(256 * LARGEUR_LIGNE);
+const LONGUEURS = new Uint8Array(256);
+for (let v = 0; v < 256; v += 1) {
+  const ligne = `,\n    ${v}`;
+  LONGUEURS[v] = ligne.length;
+  for (let k = 0; k < ligne.length; k += 1) LIGNES[v * LARGEUR_LIGNE + k] = ligne.charCodeAt(k);
+}
 
+/** Length of a byte array written one value per line at depth 1 ("[]" when empty). */
 function longueurTableau(octets: Uint8Array): number {
   if (octets.length === 0) return 2;
-  let n = 2 + 3 + 1 + (octets.length - 1) * 2;
-  for (let i = 0; i < octets.length; i += 1) n += 4 + CODES[octets[i]].length;
+  let n = 1 + 4 - 1; // "[" and "\n  ]", the first line having no comma
+  for (let i = 0; i < octets.length; i += 1) n += LONGUEURS[octets[i]];
   return n;
 }
 
@@ -64,16 +72,15 @@ class Ecrivain {
   tableau(octets: Uint8Array): void {
     if (octets.length === 0) return this.texte('[]');
     const o = this.octets;
-    o[this.pos++] = 0x5b;
+    let p = this.pos;
+    o[p++] = 0x5b;
     for (let i = 0; i < octets.length; i += 1) {
-      o[this.pos++] = i === 0 ? 0x0a : 0x2c;
-      if (i > 0) o[this.pos++] = 0x0a;
-      o[this.pos++] = 0x20;
-      o[this.pos++] = 0x20;
-      o[this.pos++] = 0x20;
-      o[this.pos++] = 0x20;
-      for (const c of CODES[octets[i]]) o[this.pos++] = c;
+      const v = octets[i];
+      const debut = v * LARGEUR_LIGNE + (i === 0 ? 1 : 0);
+      const fin = v * LARGEUR_LIGNE + LONGUEURS[v];
+      for (let k = debut; k < fin; k += 1) o[p++] = LIGNES[k];
     }
+    this.pos = p;
     this.texte('\n  ]');
   }
 }

@@ -6,9 +6,6 @@ import { APP } from '../records/catalogue';
 /** Folder name used when the name leaves nothing after cleaning. */
 export const DOSSIER_APP_DEFAUT = 'RIVIRO';
 
-/** Bytes converted per slice, so that large contents never exhaust the call stack. */
-export const TAILLE_TRANCHE_BASE64 = 32768;
-
 /**
  * The application name as a folder name: accents removed (NFD, combining marks dropped), every
  * character other than ASCII letters, digits, space, "_" and "-" dropped, trimmed.
@@ -21,14 +18,37 @@ export function nomDossierApplication(nom: string = APP.nom): string {
 
 export const DOSSIER_APP = nomDossierApplication();
 
-/** Base64 of bytes, converted slice by slice. */
+const ALPHABET_BASE64 = Uint8Array.from(
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/',
+  (c) => c.charCodeAt(0),
+);
+const EGAL = 0x3d;
+
+/**
+ * Base64 of bytes, written as ASCII bytes then decoded into a text once: backups hand hundreds
+ * of megabytes to the save flow, which string concatenation and btoa cannot take in time.
+ */
 export function base64DOctets(octets: Uint8Array): string {
-  let binaire = '';
-  for (let debut = 0; debut < octets.length; debut += TAILLE_TRANCHE_BASE64) {
-    const tranche = octets.subarray(debut, debut + TAILLE_TRANCHE_BASE64);
-    binaire += String.fromCharCode.apply(null, tranche as unknown as number[]);
+  const n = octets.length;
+  const sortie = new Uint8Array(Math.ceil(n / 3) * 4);
+  const a = ALPHABET_BASE64;
+  let j = 0;
+  let i = 0;
+  for (; i + 2 < n; i += 3) {
+    const v = (octets[i] << 16) | (octets[i + 1] << 8) | octets[i + 2];
+    sortie[j++] = a[v >>> 18];
+    sortie[j++] = a[(v >>> 12) & 63];
+    sortie[j++] = a[(v >>> 6) & 63];
+    sortie[j++] = a[v & 63];
   }
-  return btoa(binaire);
+  if (i < n) {
+    const v = (octets[i] << 16) | (i + 1 < n ? octets[i + 1] << 8 : 0);
+    sortie[j++] = a[v >>> 18];
+    sortie[j++] = a[(v >>> 12) & 63];
+    sortie[j++] = i + 1 < n ? a[(v >>> 6) & 63] : EGAL;
+    sortie[j++] = EGAL;
+  }
+  return new TextDecoder().decode(sortie);
 }
 
 /** The base64 form of the text's UTF-8 bytes. */
