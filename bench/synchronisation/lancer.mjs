@@ -41,12 +41,16 @@ try {
   const nu1 = await jouer('ecritureNue', 'bench_sync_nu1');
   console.log(`écriture nue (bulkPut par table, une transaction) : ${ms(nu1)}`);
 
-  const s = await jouer('sauvegardeRestauration', 'bench_sync_sauvegarde');
+  const s = await jouer(
+    'sauvegardeRestauration',
+    'bench_sync_sauvegarde',
+    'bench_sync_restauration',
+  );
   console.log(
     `dérivation de clé PBKDF2 600 000 : ${ms(s.derivation)}\n` +
       `sauvegarde hors dérivation (lecture, JSON, AES-GCM, enveloppe, base64) : ${ms(s.sauvegarde)} ` +
       `(cible < 5 s), fichier ${mo(s.octets)}\n` +
-      `restauration (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
+      `restauration dans un profil vide (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
       `ratio / écriture nue ${ratio(s.restauration, nu1)} (cible ≤ 1.3) ; ` +
       `sans la dérivation ${ratio(s.restauration - s.derivation, nu1)} ; tables identiques : ${s.identique}`,
   );

@@ -87,11 +87,11 @@ const bench = {
   /**
    * Backup of the filled database: key derivation alone, then the file's content built (tables
    * read, plain JSON, AES-GCM, envelope text, base64 for the save flow) with that key. Then a
-   * restore of that file into the same database (tables emptied and refilled in one
+   * restore of that file into an empty database (every table emptied and refilled in one
    * transaction), with the key derivation it includes, and the check that every table came back
    * identical.
    */
-  async sauvegardeRestauration(nom: string) {
+  async sauvegardeRestauration(nom: string, nomRestauration: string) {
     await base(nom);
     await ecritureNue();
     const [derivation, cle] = await chrono(() => preparerCleSauvegarde(PHRASE));
@@ -100,7 +100,7 @@ const bench = {
       new TextDecoder().decode(octetsDeBase64(base64)),
     );
     fermer();
-    await base(nom);
+    await base(nomRestauration);
     const [restauration, r] = await chrono(() => restaurerSauvegarde(texte, PHRASE, 'bench'));
     const identique = (await empreinteTables()) === empreinteDonnees();
     fermer();

@@ -18,7 +18,7 @@ import {
   type ContexteImportCsv,
 } from './operations-csv';
 import { configurerMagasin, enregistrerFiche, lireTable } from './store';
-import * as store from './store';
+import { magasin } from './store-base';
 import { journalBrut, nouveauMagasin } from './store-test-outils';
 
 const module1 = moduleParId('module1')!;
@@ -26,11 +26,20 @@ const module3 = moduleParId('module3')!;
 const T1 = module1.table;
 const fixture = (nom: string) => readFileSync(new URL(`./fixtures/${nom}`, import.meta.url));
 
-// The real save, with a way to make one call fail.
-vi.mock('./store', async (original) => {
-  const reel = await original<typeof import('./store')>();
-  return { ...reel, enregistrerFiche: vi.fn(reel.enregistrerFiche) };
-});
+/**
+ * Makes the `n`-th bulk append to the journal fail with this error, inside its real store
+ * transaction: that transaction is undone by the database itself.
+ */
+function echecAuLot(n: number, erreur: Error) {
+  const journal = magasin().table('journal');
+  const reel = journal.bulkAdd.bind(journal) as (...a: unknown[]) => unknown;
+  let appels = 0;
+  return vi.spyOn(journal, 'bulkAdd').mockImplementation(((...args: unknown[]) => {
+    appels += 1;
+    if (appels === n) throw erreur;
+    return reel(...args);
+  }) as never);
+}
 
 const invoke = vi.fn(async (_commande: string, args: Record<string, unknown>) => {
   return `/Documents/RIVIRO/${String(args.nomFichier)}`;
@@ -209,14 +218,10 @@ describe('importerCsv', () => {
   });
 
   it('on the owner device, a full disk undoes its group of lines only and says what was saved', async () => {
-    const reel = vi.mocked(store.enregistrerFiche).getMockImplementation()!;
-    let appels = 0;
-    vi.mocked(store.enregistrerFiche).mockImplementation((...args) => {
-      appels += 1;
-      return appels === LIGNES_PAR_TRANSACTION + 10
-        ? Promise.reject(new DOMException('The quota has been exceeded.', 'QuotaExceededError'))
-        : reel(...args);
-    });
+    const espion = echecAuLot(
+      2,
+      new DOMException('The quota has been exceeded.', 'QuotaExceededError'),
+    );
     const lignes = Array.from({ length: 3 * LIGNES_PAR_TRANSACTION }, (_, i) => `C-${i}`);
     try {
       const resultat = await importerCsv(['numero_contrat', ...lignes].join('\r\n'), contexte());
@@ -230,7 +235,7 @@ describe('importerCsv', () => {
           'traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.',
       });
     } finally {
-      vi.mocked(store.enregistrerFiche).mockImplementation(reel);
+      espion.mockRestore();
     }
     const table = await lireTable(T1);
     expect(table.map((f) => f.numero_contrat).sort()).toEqual(
@@ -240,8 +245,8 @@ describe('importerCsv', () => {
   });
 
   it('says nothing was saved when the first group fails, and names an aborted write', async () => {
-    const reel = vi.mocked(store.enregistrerFiche).getMockImplementation()!;
-    vi.mocked(store.enregistrerFiche).mockRejectedValueOnce(
+    const espion = echecAuLot(
+      1,
       Object.assign(new Error('Transaction aborted'), { name: 'AbortError' }),
     );
     try {
@@ -254,7 +259,7 @@ describe('importerCsv', () => {
           'ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.',
       });
     } finally {
-      vi.mocked(store.enregistrerFiche).mockImplementation(reel);
+      espion.mockRestore();
     }
     expect(await lireTable(T1)).toEqual([]);
   });

@@ -14,7 +14,7 @@ import {
   texteCsv,
 } from './csv';
 import { ficheDepuisLigne, lireCsv, type LectureCsv } from './csv-lecture';
-import { enTransaction, enregistrerFiche } from './store';
+import { creerFichesEnMasse } from './store';
 import { causeErreurMagasin, type CauseMagasin } from './store-erreurs';
 import type { ValeursFiche } from './types';
 
@@ -77,11 +77,11 @@ export interface ContexteImportCsv {
 export const PAS_PROGRESSION_IMPORT = 50;
 
 /**
- * Lines saved by one store transaction on the owner's device. Each line is still saved by
- * `enregistrerFiche` with its own journal entry; grouping them spares a database commit per
- * line. A failure undoes the lines of its group only: earlier groups stay.
+ * Lines saved by one store transaction on the owner's device: the group's records and their
+ * journal entries go in bulk writes (`creerFichesEnMasse`). A failure undoes the lines of its
+ * group only: earlier groups stay.
  */
-export const LIGNES_PAR_TRANSACTION = 50;
+export const LIGNES_PAR_TRANSACTION = 500;
 
 const DECODEUR_UTF8 = new TextDecoder('utf-8', { fatal: true });
 
@@ -139,11 +139,9 @@ async function enregistrerLocalement(
   const total = lecture.lignes.length;
   for (let debut = 0; debut < total; debut += LIGNES_PAR_TRANSACTION) {
     const fin = Math.min(total, debut + LIGNES_PAR_TRANSACTION);
-    await enTransaction([module.table, 'journal', 'meta'], async () => {
-      for (let i = debut; i < fin; i += 1) {
-        await enregistrerFiche(module.table, fiche(contexte, lecture, i), utilisateur, formation);
-      }
-    });
+    const valeurs = [];
+    for (let i = debut; i < fin; i += 1) valeurs.push(fiche(contexte, lecture, i));
+    await creerFichesEnMasse(module.table, valeurs, utilisateur, formation);
     compter(fin - debut, fin);
     signalerProgression(contexte, fin, total);
   }

@@ -159,6 +159,36 @@ export function enregistrerFiche(
 }
 
 /**
+ * Creates new records as `enregistrerFiche` creates one (a fresh id and `op_uuid`, version 1,
+ * `cree_le` = `modifie_le` = now), each with its "CREATION" journal entry outside training
+ * mode, through the bulk path: all of them in one transaction, the journal chained in memory.
+ * Given ids are not used, so no deletion marker can name these records.
+ */
+export function creerFichesEnMasse(
+  table: string,
+  valeurs: readonly ValeursFiche[],
+  utilisateur: string,
+  formation = false,
+): Promise<Fiche[]> {
+  if (!estTableModule(table)) return Promise.reject(erreurTable(table));
+  const maintenant = new Date().toISOString();
+  const fiches = valeurs.map((v) =>
+    nouvelleVersion(
+      undefined,
+      v,
+      { id: nouvelUuid(), op_uuid: nouvelUuid() },
+      maintenant,
+      formation,
+    ),
+  );
+  const journal = (f: Fiche) =>
+    formation
+      ? null
+      : { utilisateur, action: 'CREATION', cible: `${table}:${f.id}`, details: 'version=1' };
+  return ecrireFichesEnMasse(table, fiches, { journal, parLot: fiches.length }).then(() => fiches);
+}
+
+/**
  * Deletes records, leaves a deletion marker for every listed id (existing or not) and
  * journals one grouped entry, in one transaction. Returns the number of ids.
  */
