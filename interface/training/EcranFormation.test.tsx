@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MODULES } from '../records/catalogue';
 import { enregistrerFiche } from '../records/store';
-import { configurerMagasin } from '../records/store-base';
+import { configurerMagasin, magasin } from '../records/store-base';
 import { enregistrerResultatFormation, lireResultatsFormation } from '../records/store-formation';
 import { ficheModule1, nouveauMagasin } from '../records/store-test-outils';
 import { EcranFormation } from './EcranFormation';
@@ -46,7 +46,9 @@ const badge = (id: string) => screen.getByTestId(`badge-formation-${id}`).textCo
 const ATTENTE = { timeout: 5000 };
 const attendre = (verifier: () => void) => waitFor(verifier, ATTENTE);
 const message = () =>
-  screen.findByTestId('message-formation', {}, ATTENTE).then((m) => m.textContent);
+  screen
+    .findByTestId('message-formation', {}, ATTENTE)
+    .then((m) => m.querySelector('span')?.textContent);
 
 // The fake database is slow on a loaded machine: generous limits, no timing asserted.
 describe('EcranFormation', { timeout: 30_000 }, () => {
@@ -89,6 +91,20 @@ describe('EcranFormation', { timeout: 30_000 }, () => {
     );
     expect(screen.getByTestId('quiz-formation')).toBeTruthy();
     expect(await lireResultatsFormation()).toEqual([]);
+  });
+
+  it('keeps the answers and says why when the result cannot be written', async () => {
+    afficher();
+    await attendre(() => expect(badge('module1')).toBe('À commencer'));
+    fireEvent.click(screen.getByTestId('evaluer-module1'));
+    magasin().close();
+    repondre('module1', 5);
+    expect(await message()).toBe(
+      "Résultat non enregistré. La base de données locale a été fermée. Relancez l'application puis réessayez.",
+    );
+    expect(screen.getByTestId('quiz-formation')).toBeTruthy();
+    expect((screen.getByTestId('reponse-q5-1') as HTMLInputElement).checked).toBe(true);
+    expect(badge('module1')).toBe('À commencer');
   });
 
   it('shows the diploma card only when all five modules are passed', async () => {
