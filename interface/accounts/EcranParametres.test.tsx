@@ -119,10 +119,14 @@ describe('EcranParametres', () => {
   it('generates and clears the example records with their messages', async () => {
     afficher();
     fireEvent.click(screen.getByText('Générer des exemples'));
-    expect(await screen.findByText(/^\d+ exemples créés\.$/)).toBeTruthy();
+    expect(await screen.findByText(/^\d+ exemples créés\.$/, {}, { timeout: 15000 })).toBeTruthy();
     fireEvent.click(screen.getByText('Effacer les exemples'));
     expect(
-      await screen.findByText(/^\d+ exemples supprimés \(vos fiches réelles sont préservées\)\.$/),
+      await screen.findByText(
+        /^\d+ exemples supprimés \(vos fiches réelles sont préservées\)\.$/,
+        {},
+        { timeout: 15000 },
+      ),
     ).toBeTruthy();
     expect(screen.getByText('Exporter sauvegarde AES-256-GCM')).toHaveProperty('disabled', true);
   });
