@@ -61,8 +61,20 @@ describe('listes et vues à toutes les largeurs', () => {
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: PIN, pays: 'CG' });
     await app.tableauDeBord.chargerExemples();
-    for (const [, table, cle] of MODULES) {
+    for (const [id, table, cle] of MODULES) {
       const [modele] = await lireTableBase(page, table);
+      // A list longer than a phone's screen for module 1.
+      const copies = id === 'module1' ? 24 : 0;
+      await ecrireFiches(
+        page,
+        table,
+        Array.from({ length: copies }, (_, i) => ({
+          ...modele,
+          id: `20000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+          op_uuid: `30000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+          est_exemple: false,
+        })),
+      );
       const suffixe = String(MODULES.findIndex((m) => m[1] === table)).padStart(12, '0');
       await ecrireFiches(page, table, [
         {

@@ -340,7 +340,13 @@ export function Apercu(p: ProprietesApercu) {
             </button>
           </div>
         </div>
-        <div className="riviro-apercu-scene" ref={refScene}>
+        <div
+          className="riviro-apercu-scene"
+          ref={refScene}
+          tabIndex={0}
+          role="region"
+          aria-label="Page du document (défilement au clavier avec les flèches)"
+        >
           <div
             className="riviro-apercu-cadre"
             style={{ width: cadre.largeur, height: cadre.hauteur }}

@@ -1,6 +1,6 @@
 // The module screen's state and views; mounted afresh for each module and training mode.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { Apercu } from '../../documents/Apercu';
 import { BarreAlignement } from '../../documents/BarreAlignement';
 import { pdfApercuA4 } from '../../documents/sorties-documents';
@@ -56,6 +56,11 @@ export function EcranModuleVues(p: Proprietes) {
     ? (p.soumettreChangement ?? refuserChangement)
     : undefined;
   const [vue, setVue] = useState<VueModule>('liste');
+  // The form and the detail view open at their top, their title and back control in view (the
+  // list's scroll position is remembered before and given back on return).
+  useLayoutEffect(() => {
+    if (vue !== 'liste') window.scrollTo(0, 0);
+  }, [vue]);
   const [message, setMessage] = useState('');
   const [suppression, setSuppression] = useState<{ ids: string[]; libelle: string } | null>(null);
   const [tiroir, setTiroir] = useState(false);

@@ -28,6 +28,22 @@ function texte(valeur: unknown): string {
 }
 
 /**
+ * Amounts and dates get a column as wide as their longest value (the totals row included);
+ * the other columns share what is left.
+ */
+function largeurColonne(
+  c: ColonneTelephone,
+  fiches: readonly FicheLue[],
+  devise: string,
+): string | undefined {
+  if (c.champ.type === 'date') return 'calc(10ch + 10px)';
+  if (!c.estMonnaie) return undefined;
+  let plus = formatMontant(totalColonne(fiches, c.cle), devise).length;
+  for (const fiche of fiches) plus = Math.max(plus, formatMontant(fiche[c.cle], devise).length);
+  return `calc(${(plus * 0.92).toFixed(1)}ch + 10px)`;
+}
+
+/**
  * The reference (first column) keeps its end in view when it is too long for a narrow phone:
  * "…CTR-2026-014" tells rows apart where "SEC-CT…" does not.
  */
@@ -45,9 +61,20 @@ export function TableTelephone(p: ProprietesTableTelephone) {
   const toutes = fiches.length > 0 && fiches.every((f) => selection.has(String(f.id)));
   const avecTotaux = fiches.length > 0 && colonnes.some((c) => c.estMonnaie);
   const largeur = colonnes.length + 2;
+  const largeurs = useMemo(
+    () => colonnes.map((c) => largeurColonne(c, fiches, devise)),
+    [colonnes, fiches, devise],
+  );
   return (
     <div className="riviro-table-defilement">
       <table className="riviro-table riviro-table-telephone" data-testid={`liste-${module.id}`}>
+        <colgroup>
+          <col className="riviro-col-selection" />
+          {colonnes.map((c, i) => (
+            <col key={c.cle} style={largeurs[i] ? { width: largeurs[i] } : undefined} />
+          ))}
+          <col className="riviro-col-menu" />
+        </colgroup>
         <thead>
           <tr>
             <th className="riviro-col-selection">

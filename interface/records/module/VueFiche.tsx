@@ -7,6 +7,7 @@ import type { DefinitionModule } from '../catalogue';
 import { presentationChamp } from '../mise-en-page';
 import type { FicheLue } from '../store';
 import { BadgeStatut } from './cellules';
+import { estChampMonetaire } from '../../documents/composition';
 import { texteCellule } from './liste-visible';
 
 /** A value longer than this takes the full width of the grid. */
@@ -33,10 +34,13 @@ function estAbsente(valeur: unknown): boolean {
   return valeur === undefined || valeur === null || valeur === '';
 }
 
-export function titreFiche(module: DefinitionModule, fiche: FicheLue): string {
+function referenceFiche(module: DefinitionModule, fiche: FicheLue): string {
   const premiere = fiche[module.colonnes[0]];
-  const reference = estAbsente(premiere) ? String(fiche.id ?? '').slice(0, 8) : String(premiere);
-  return `Fiche ${module.objetCentral} — ${reference}`;
+  return estAbsente(premiere) ? String(fiche.id ?? '').slice(0, 8) : String(premiere);
+}
+
+export function titreFiche(module: DefinitionModule, fiche: FicheLue): string {
+  return `Fiche ${module.objetCentral} — ${referenceFiche(module, fiche)}`;
 }
 
 export function VueFiche(p: ProprietesVueFiche) {
@@ -44,7 +48,10 @@ export function VueFiche(p: ProprietesVueFiche) {
   const id = module.id;
   return (
     <article className="riviro-carte riviro-fiche" data-testid={`fiche-${id}`}>
-      <h2>{titreFiche(module, fiche)}</h2>
+      <h2>
+        Fiche {module.objetCentral} —{' '}
+        <span className="riviro-insecable">{referenceFiche(module, fiche)}</span>
+      </h2>
       <p className="riviro-fiche-version">
         Version {String(fiche.version_enregistrement ?? 1)} <BadgeStatut statut={fiche.statut} />
       </p>
@@ -53,13 +60,19 @@ export function VueFiche(p: ProprietesVueFiche) {
           const valeur = fiche[champ.cle];
           const shown = estAbsente(valeur) ? '—' : texteCellule(champ, valeur, devise);
           const large = champ.type === 'textarea' || shown.length > LONGUEUR_PLEINE_LARGEUR;
+          // References, amounts and dates read as one piece: never broken across lines.
+          const insecable =
+            champ.cle === module.colonnes[0] ||
+            estChampMonetaire(champ) ||
+            champ.type === 'date' ||
+            champ.type === 'entier';
           return (
             <div
               key={champ.cle}
               className={large ? 'riviro-fiche-champ riviro-large' : 'riviro-fiche-champ'}
             >
               <dt>{presentationChamp(champ, { devise }).libelle}</dt>
-              <dd>
+              <dd className={insecable ? 'riviro-insecable' : undefined}>
                 {champ.type === 'statut' && !estAbsente(valeur) ? (
                   <BadgeStatut statut={valeur} />
                 ) : (
