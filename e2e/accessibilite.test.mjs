@@ -86,6 +86,7 @@ describe('accessibilité des écrans', () => {
 
   it('écrans de travail, dans les deux thèmes et aux deux tailles', async () => {
     const ecran = new EcranModule(page, 'module1');
+    await app.verrouiller();
     for (const theme of THEMES) {
       for (const { largeur, hauteur } of TAILLES) {
         await page.setViewportSize({ width: largeur, height: hauteur });
@@ -105,7 +106,8 @@ describe('accessibilité des écrans', () => {
 
         await ecran.ajouter();
         trouvees.push(...(await violations(page, `formulaire ${nom}`)));
-        await ecran.formulaire.annuler();
+        await app.retour();
+        await ecran.liste.waitFor();
 
         await ecran.lignes().first().locator('td').nth(1).click();
         if ((await ecran.fiche().count()) === 0) {
