@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   (void)decoderUrl(octets);
   FluxMemoire flux(octets, 1 + donnees[0] % 64 * 64);
   servirRequete(flux, [](const Requete& r) {
-    return Reponse{200, "text/plain", r.chemin + r.corps, nullptr, {}};
+    return Reponse{200, "text/plain", r.chemin + r.corps, {}};
   });
   return 0;
 }

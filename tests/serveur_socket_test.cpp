@@ -1,5 +1,6 @@
 // The collaboration server over real sockets, on the loopback interface only: port search,
 // stop and start, requests end to end, malformed and slow clients, the connection cap.
+#include "reseau_essai.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi_fixtures.hpp"
 
@@ -58,40 +59,6 @@ std::pair<std::uint16_t, std::vector<int>> occuperSuite(int n) {
   return {};
 }
 
-int connecter(std::uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  timeval delai{5, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
-std::string lireTout(int s) {
-  std::string recu;
-  char tampon[4096];
-  for (ssize_t n; (n = recv(s, tampon, sizeof tampon, 0)) > 0;)
-    recu.append(tampon, static_cast<std::size_t>(n));
-  return recu;
-}
-
-/// Sends a raw request and returns everything the server answered before closing.
-std::string echanger(std::uint16_t port, std::string_view brut) {
-  const int s = connecter(port);
-  if (s < 0)
-    return "(connexion refusée)";
-  send(s, brut.data(), brut.size(), MSG_NOSIGNAL);
-  std::string reponse = lireTout(s);
-  close(s);
-  return reponse;
-}
-
 class Serveur : public testing::Test {
  protected:
   static ConfigurationWifi configuration() {
@@ -141,7 +108,8 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
       R"({"comptes":[{"id":"o","identifiant":"agent","pin_hash_hex":"p","actif":true}]})";
   const std::uint16_t port = demarrer(runtime, 0, snapshot);
   ASSERT_NE(port, 0);
-  const std::string info = echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string info = echanger(
+      port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
   EXPECT_EQ(
       info,
       "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 110"
@@ -153,8 +121,9 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   // the body arrives in a later write than the headers
   const int s = connecter(port);
   const std::string tete =
-      "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) +
-      "\r\n\r\n";
+      "POST /api/wifi/login HTTP/1.1\r\nContent-Type: application/json; charset=utf-8\r\n"
+      "Content-Length: " +
+      std::to_string(corps.size()) + "\r\n\r\n";
   send(s, tete.data(), tete.size(), MSG_NOSIGNAL);
   std::this_thread::sleep_for(50ms);
   send(s, corps.data(), corps.size(), MSG_NOSIGNAL);
@@ -179,10 +148,10 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   EXPECT_NE(snap.find(R"("revision":3)"), std::string::npos) << snap;
 }
 
-TEST_F(Serveur, ClientsMalformesLentsOuEnTrop) {
+TEST_F(Serveur, ClientsMalformesLentsOuCoupes) {
   ConfigurationWifi c = configuration();
-  c.delaiRequete = 300ms;
-  c.connexionsMax = 2;
+  c.reglagesServeur.limites.delaiEnTetes = 300ms;
+  c.reglagesServeur.limites.delaiRequete = 600ms;
   WifiRuntime runtime(std::move(c));
   const std::uint16_t port = demarrer(runtime, 0);
 
@@ -190,22 +159,90 @@ TEST_F(Serveur, ClientsMalformesLentsOuEnTrop) {
   EXPECT_EQ(echanger(port, "GET / HTTP/1.1\r\nX: " + std::string(70'000, 'a') + "\r\n\r\n"), "");
   EXPECT_EQ(echanger(port, "GET\r\n\r\n"), "");
 
-  // a client that never finishes is cut at the deadline
+  // a connection on which nothing arrives is closed at the header deadline without an answer;
+  // one whose header block is late, or whose body is late, gets 408 and never reaches a route
   const auto debut = std::chrono::steady_clock::now();
-  EXPECT_EQ(echanger(port, "GET / HTTP/1.1\r\n"), "");
+  const int muette = connecter(port);
+  EXPECT_EQ(lireTout(muette), "");
+  close(muette);
   EXPECT_LT(std::chrono::steady_clock::now() - debut, 3s);
+  EXPECT_TRUE(echanger(port, "GET / HTTP/1.1\r\n").starts_with("HTTP/1.1 408 Request Timeout\r\n"));
+  const std::string entiere = postJson("/api/wifi/rejoindre", R"({"code":"111111"})");
+  const std::string coupee = echanger(port, entiere.substr(0, entiere.find("\r\n\r\n") + 7));
+  EXPECT_TRUE(coupee.starts_with("HTTP/1.1 408 Request Timeout\r\n")) << coupee;
+  EXPECT_EQ(json::parse(corpsDe(coupee)).at("erreur"),
+            "Délai dépassé : la requête n'est pas arrivée en entier à temps.");
 
-  // two idle connections fill the cap: a third one is closed at once
-  const int a = connecter(port);
-  const int b = connecter(port);
+  // a peer that closes its side before the announced body is complete gets 400
+  const int s = connecter(port);
+  const std::string debutCorps = postJson("/api/wifi/login", R"({"identifiant":"agent"})");
+  send(s, debutCorps.data(), debutCorps.size() - 5, MSG_NOSIGNAL);
+  shutdown(s, SHUT_WR);
+  EXPECT_TRUE(lireTout(s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+  close(s);
+}
+
+TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
+  ConfigurationWifi c = configuration();
+  c.reglagesServeur.connexionsMax = 3;
+  WifiRuntime runtime(std::move(c));
+  const std::uint16_t port = demarrer(runtime, 0);
+  const int ancienne = connecter(port);
+  std::this_thread::sleep_for(50ms);
+  const int enCours = connecter(port);
+  send(enCours, "GET /api/wifi/info HTTP/1.1\r\n", 29, MSG_NOSIGNAL);  // has begun a request
+  const int recente = connecter(port);
   std::this_thread::sleep_for(100ms);
-  const auto avant = std::chrono::steady_clock::now();
-  EXPECT_EQ(echanger(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - avant, 250ms);
-  close(a);
-  close(b);
-  std::this_thread::sleep_for(400ms);
+
+  // a fourth connection is served; the oldest idle one was closed to make room
   EXPECT_TRUE(echanger(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 200"));
+  EXPECT_EQ(lireTout(ancienne), "");
+  send(enCours, "\r\n", 2, MSG_NOSIGNAL);
+  EXPECT_TRUE(lireTout(enCours).starts_with("HTTP/1.1 200"));
+  for (int d : {ancienne, enCours, recente})
+    close(d);
+}
+
+TEST_F(Serveur, PagesEtrangeresRefusees) {
+  ConfigurationWifi c = configuration();
+  c.nomsMachine = {"Bureau-Patron"};
+  WifiRuntime runtime(std::move(c));
+  const std::string snapshot =
+      R"({"comptes":[{"id":"o","identifiant":"agent","pin_hash_hex":"p","actif":true}]})";
+  const std::uint16_t port = demarrer(runtime, 0, snapshot);
+  const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"faux"})";
+
+  // a cross-site "simple" POST (text/plain, a form) never reaches the login check
+  for (const char* type : {"text/plain", "application/x-www-form-urlencoded", ""}) {
+    std::string brut = postJson("/api/wifi/login", corps);
+    brut.replace(brut.find("application/json"), 16, type);
+    const std::string reponse = echanger(port, brut);
+    EXPECT_TRUE(reponse.starts_with("HTTP/1.1 415 Unsupported Media Type\r\n")) << type;
+    EXPECT_EQ(json::parse(corpsDe(reponse)).at("erreur"),
+              "Type de contenu refusé : les requêtes POST doivent être envoyées en "
+              "application/json.");
+  }
+  for (int essai = 0; essai < 6; ++essai) {
+    std::string brut = postJson("/api/wifi/login", corps);
+    brut.replace(brut.find("application/json"), 16, "text/plain;charset=UTF-8");
+    echanger(port, brut);
+  }
+  // so the account is not locked: the wrong PIN is still the answer, not a wait
+  EXPECT_NE(echanger(port, postJson("/api/wifi/login", corps)).find("Code PIN incorrect."),
+            std::string::npos);
+
+  // a name that resolves to the server through someone else's DNS gets 421
+  const std::string etranger =
+      echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) +
+                         "\r\n\r\n");
+  EXPECT_TRUE(etranger.starts_with("HTTP/1.1 421 Misdirected Request\r\n")) << etranger;
+  EXPECT_NE(corpsDe(etranger).find("Adresse du serveur non reconnue"), std::string::npos);
+  for (const char* hote : {"riviro-maitre.local", "BUREAU-PATRON", "localhost:47820", "[::1]:1"}) {
+    EXPECT_TRUE(
+        echanger(port, std::string("GET /api/wifi/info HTTP/1.1\r\nHost: ") + hote + "\r\n\r\n")
+            .starts_with("HTTP/1.1 200"))
+        << hote;
+  }
 }
 
 TEST(Decouverte, BoucleLocaleJamaisAnnoncee) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace riviro::wifi::essais {
@@ -271,6 +272,8 @@ class Commandes : public testing::Test {
     r.chemin = std::move(chemin);
     r.corps = std::move(corps);
     r.jeton = std::move(jeton);
+    if (r.methode == "POST")
+      r.typeContenu = "application/json";
     return runtime->traiter(r);
   }
 
@@ -354,13 +357,16 @@ TEST_F(Commandes, RedemarrageGardeRevisionEtSessionsRestaurables) {
   ASSERT_TRUE(std::holds_alternative<json::object>(statut)) << std::get<std::string>(statut);
   relance.arreter();
   const json::object s = std::get<json::object>(statut);
-  EXPECT_EQ(s.at("revision"), 3);  // the file's 3 beats the fresh 2
+  // the file promised a ceiling above every revision handed out (3): the new run goes on from it
+  EXPECT_EQ(s.at("revision"), 2 + RESERVE_REVISIONS);
   http::Requete r;
   r.methode = "POST";
   r.chemin = "/api/wifi/mutate";
+  r.typeContenu = "application/json";
   r.jeton = jeton;
   r.corps = R"({"op_uuid":"x","type":"upsert","table":"t","record":{"id":"1"}})";
-  EXPECT_EQ(relance.traiter(r).corpsComplet(), R"({"ok":true,"idempotent":true,"revision":3})");
+  EXPECT_EQ(relance.traiter(r).corpsComplet(), R"({"ok":true,"idempotent":true,"revision":)" +
+                                                   std::to_string(2 + RESERVE_REVISIONS) + "}");
   // the owner can still revoke the restored session with the token the status shows
   const std::string montre(relance.statut(maintenant).at("sessions").at(0).at("token").as_string());
   EXPECT_NE(montre, jeton);
@@ -369,6 +375,132 @@ TEST_F(Commandes, RedemarrageGardeRevisionEtSessionsRestaurables) {
   r.chemin = "/api/wifi/snapshot";
   EXPECT_EQ(json::parse(relance.traiter(r).corpsComplet()).at("erreur"),
             "Session révoquée par le Propriétaire.");
+}
+
+/// A runtime of its own over the fixture's folder (a new run of the program), listening on
+/// loopback only.
+std::unique_ptr<WifiRuntime> nouveauProcessus(const fs::path& dossier, std::int64_t& maintenant) {
+  ConfigurationWifi configuration;
+  configuration.horloge = [&maintenant] { return maintenant; };
+  configuration.dossierEtat = [dossier](std::string_view id) {
+    return std::optional<fs::path>(dossier / std::string(id));
+  };
+  configuration.adresseEcoute = "127.0.0.1";
+  configuration.documents = tableEssai().table();
+  return std::make_unique<WifiRuntime>(std::move(configuration));
+}
+
+std::string alerte(const WifiRuntime& runtime) {
+  return std::string(runtime.statut(0).at("alerte_etat").as_string());
+}
+
+TEST_F(Commandes, FichierDEtatIllisibleMisDeCoteSansReculDeRevision) {
+  const fs::path sousDossier = dossier / "com.riviro.zurovaro_zeriro";
+  const fs::path fichier = sousDossier / "wifi_state.json";
+  struct Cas {
+    const char* nom;
+    std::function<void()> abimer;
+    std::uint64_t revisionMin;
+    std::uint64_t revisionMax;
+  };
+  const auto ecrire = [&](std::string texte) {
+    return [&fichier, texte] {
+      fs::create_directories(fichier.parent_path());
+      std::ofstream(fichier, std::ios::binary) << texte;
+    };
+  };
+  const auto moment = static_cast<std::uint64_t>(T0);
+  const std::vector<Cas> cas{
+      // cut after its revision: that ceiling still holds
+      {"tronqué", ecrire(R"({"applied_op_uuids":["a"],"revision":5057,"sessions":[{"tok)"), 5057,
+       5057},
+      // cut inside its revision: the number is not trusted, the clock is above any revision
+      {"tronqué dans la révision", ecrire(R"({"applied_op_uuids":[],"revision":50)"), moment,
+       moment + 1000},
+      {"déchets", ecrire(std::string("\0\xff{{ pas du json", 17)), moment, moment + 1000},
+      {"vide", ecrire(""), moment, moment + 1000},
+      {"un dossier à sa place", [&] { fs::create_directories(fichier / "x"); }, moment,
+       moment + 1000},
+  };
+  for (const Cas& c : cas) {
+    fs::remove_all(dossier);
+    c.abimer();
+    auto processus = nouveauProcessus(dossier, maintenant);
+    auto statut = processus->demarrer(0, SNAPSHOT);
+    ASSERT_TRUE(std::holds_alternative<json::object>(statut)) << c.nom;
+    const std::uint64_t revision =
+        std::get<json::object>(statut).at("revision").to_number<std::uint64_t>();
+    EXPECT_GE(revision, c.revisionMin) << c.nom;
+    EXPECT_LE(revision, c.revisionMax) << c.nom;
+
+    // the damaged file is kept aside, named in the status, and a new one replaces it
+    std::vector<fs::path> aCote;
+    for (const auto& entree : fs::directory_iterator(sousDossier)) {
+      if (entree.path().filename().string().starts_with("wifi_state.json.illisible-"))
+        aCote.push_back(entree.path());
+    }
+    ASSERT_EQ(aCote.size(), 1u) << c.nom;
+    EXPECT_EQ(aCote[0].filename().string(), "wifi_state.json.illisible-20260921T141320Z");
+    EXPECT_NE(
+        alerte(*processus).find("mis de côté sous le nom « " + aCote[0].filename().string() + " »"),
+        std::string::npos)
+        << alerte(*processus);
+    processus->arreter();
+    std::ifstream relu(fichier);
+    const std::string texte((std::istreambuf_iterator<char>(relu)), {});
+    EXPECT_GE(json::parse(texte).at("revision").to_number<std::uint64_t>(), revision) << c.nom;
+  }
+
+  // a state file that cannot be written is reported, and the report goes once it can
+  fs::remove_all(dossier);
+  fs::create_directories(fichier.string() + ".tmp");
+  auto processus = nouveauProcessus(dossier, maintenant);
+  ASSERT_TRUE(std::holds_alternative<json::object>(processus->demarrer(0, SNAPSHOT)));
+  EXPECT_NE(alerte(*processus).find("ne peut pas être enregistré"), std::string::npos)
+      << alerte(*processus);
+  fs::remove_all(fichier.string() + ".tmp");
+  processus->revoquerSession("x");
+  EXPECT_EQ(alerte(*processus), "");
+  EXPECT_EQ(alerte(*runtime), "");
+}
+
+TEST_F(Commandes, ArretPuisDemarrageGardeLesSessionsVivantesEtRevoquees) {
+  auto processus = nouveauProcessus(dossier, maintenant);
+  const std::string deuxComptes =
+      R"({"identifiant_paquet":"com.riviro.zurovaro_zeriro","comptes":[)"
+      R"({"id":"o","identifiant":"agent","role":"lecteur","pin_hash_hex":"p","actif":true},)"
+      R"({"id":"g","identifiant":"gerant","role":"gestionnaire","pin_hash_hex":"q","actif":true}]})";
+  ASSERT_TRUE(std::holds_alternative<json::object>(processus->demarrer(0, deuxComptes)));
+  const auto connecter = [&](const char* corps) {
+    http::Requete r;
+    r.methode = "POST";
+    r.chemin = "/api/wifi/login";
+    r.typeContenu = "application/json";
+    r.corps = corps;
+    return std::string(json::parse(processus->traiter(r).corpsComplet()).at("token").as_string());
+  };
+  const std::string lecteur = connecter(R"({"identifiant":"agent","pin_hash_hex":"p"})");
+  const std::string gerant = connecter(R"({"identifiant":"gerant","pin_hash_hex":"q"})");
+  const auto lire = [&](const std::string& jeton) {
+    http::Requete r;
+    r.methode = "GET";
+    r.chemin = "/api/wifi/snapshot";
+    r.jeton = jeton;
+    return json::parse(processus->traiter(r).corpsComplet());
+  };
+  // from here the file cannot follow: only memory knows the reader's activity and the revocation
+  fs::create_directories(dossier / "com.riviro.zurovaro_zeriro" / "wifi_state.json.tmp");
+  maintenant += 240'000;
+  EXPECT_EQ(lire(lecteur).at("ok"), true);
+  ASSERT_TRUE(std::holds_alternative<json::object>(processus->majSnapshot(
+      R"({"comptes":[{"id":"o","identifiant":"agent","role":"lecteur","pin_hash_hex":"p",)"
+      R"("actif":true}]})")));
+  processus->arreter();
+  maintenant += 120'000;  // 6 minutes after the login, 2 after the reader's last request
+  ASSERT_TRUE(std::holds_alternative<json::object>(processus->demarrer(0, "{}")));
+  EXPECT_EQ(lire(lecteur).at("ok"), true);
+  EXPECT_EQ(lire(gerant).at("erreur"), "Session révoquée par le Propriétaire.");
+  processus->arreter();
 }
 
 }  // namespace

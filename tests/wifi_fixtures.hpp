@@ -89,7 +89,7 @@ class EtatEssai : public testing::Test {
     maintenant = T0;
     jetons = 0;
     etat.comptes = {compte("p", "Patron", "proprietaire"), compte("g", "gerant", "gestionnaire"),
-                    compte("o", "agent", "operateur"),      compte("l", "lecteur", "lecteur"),
+                    compte("o", "agent", "operateur"), compte("l", "lecteur", "lecteur"),
                     compte("r", "parti", "operateur", false)};
     etat.comptes[0].as_object()["mot_de_passe_hash_hex"] = "";
     etat.invitations = {invitation("111111", "o", "active", T0 + 900'000),
@@ -120,6 +120,7 @@ class EtatEssai : public testing::Test {
     requete.requete = std::move(query);
     requete.jeton = std::move(jeton);
     requete.corps = std::move(corps);
+    requete.adresseClient = adresse;
     return router(etat, requete, maintenant, contexte);
   }
 
@@ -151,6 +152,7 @@ class EtatEssai : public testing::Test {
   ContexteRoutes contexte;
   std::int64_t maintenant = T0;
   int jetons = 0;
+  std::string adresse;  // the client address of the requests
 };
 
 }  // namespace riviro::wifi::essais

@@ -1,5 +1,8 @@
 // The API routes as pure functions over a state, a request and an injected time: every refusal
 // message, the success paths and the edge cases of idempotence, versions and sessions.
+#include "wifi/etat_fichier.hpp"
+#include "wifi/garde.hpp"
+#include "wifi/sessions.hpp"
 #include "wifi_fixtures.hpp"
 
 #include "wifi/securite.hpp"
@@ -391,17 +394,90 @@ TEST_F(EtatEssai, EchecsDeConnexionFreines) {
   // each further failure doubles the wait, up to 15 minutes
   std::vector<std::int64_t> attentes;
   for (int i = 0; i < 7; ++i) {
-    maintenant = etat.echecs_connexion.at("agent").bloque_jusqua_ms;
+    maintenant = etat.echecs_connexion.at("\nagent").bloque_jusqua_ms;
     json("POST", "/api/wifi/login", faux);
-    attentes.push_back(etat.echecs_connexion.at("agent").bloque_jusqua_ms - maintenant);
+    attentes.push_back(etat.echecs_connexion.at("\nagent").bloque_jusqua_ms - maintenant);
   }
   EXPECT_EQ(attentes, (std::vector<std::int64_t>{60'000, 120'000, 240'000, 480'000, 900'000,
                                                  900'000, 900'000}));
   // a success after the wait resets the count
-  maintenant = etat.echecs_connexion.at("agent").bloque_jusqua_ms;
+  maintenant = etat.echecs_connexion.at("\nagent").bloque_jusqua_ms;
   connecter("agent", "o");
-  EXPECT_FALSE(etat.echecs_connexion.contains("agent"));
+  EXPECT_FALSE(etat.echecs_connexion.contains("\nagent"));
   EXPECT_EQ(json("POST", "/api/wifi/login", faux).second.at("erreur"), "Code PIN incorrect.");
+}
+
+TEST_F(EtatEssai, EchecsComptesParAdresseEtPlafondParAdresse) {
+  const std::string faux = R"({"identifiant":"agent","pin_hash_hex":"mauvais"})";
+  adresse = "192.168.1.66";  // another device tries the collaborator's PIN
+  for (int i = 0; i < ECHECS_AVANT_BLOCAGE + 1; ++i)
+    json("POST", "/api/wifi/login", faux);
+  EXPECT_NE(std::string(json("POST", "/api/wifi/login", faux).second.at("erreur").as_string())
+                .find("pour cet identifiant"),
+            std::string::npos);
+  // the collaborator's own phone is not locked out
+  adresse = "192.168.1.20";
+  connecter("agent", "o");
+
+  // one address trying many identifiers is stopped across them
+  adresse = "192.168.1.66";
+  for (const char* id : {"x1", "x2", "x3"})
+    etat.comptes.push_back(compte(id, id, "operateur"));
+  std::vector<std::string> erreurs;
+  for (const char* identifiant : {"patron", "gerant", "lecteur", "x1", "x2", "x3"}) {
+    for (int i = 0; i < ECHECS_AVANT_BLOCAGE - 1; ++i) {
+      const json::object corps{{"identifiant", identifiant}, {"pin_hash_hex", "mauvais"}};
+      erreurs.emplace_back(
+          json("POST", "/api/wifi/login", json::serialize(corps)).second.at("erreur").as_string());
+    }
+  }
+  EXPECT_EQ(erreurs.back(),
+            "Trop de tentatives de connexion échouées depuis cet appareil. Veuillez patienter 30 "
+            "secondes avant de réessayer.");
+  maintenant += 30'000;  // the address wait is over; each identifier still has failures left
+  EXPECT_EQ(json("POST", "/api/wifi/login", R"({"identifiant":"gerant","pin_hash_hex":"x"})")
+                .second.at("erreur"),
+            "Code PIN incorrect.");
+}
+
+TEST_F(EtatEssai, SessionsEnTropOuTermineesRetireesDeLaListe) {
+  std::vector<std::string> jetons;
+  for (std::size_t i = 0; i < SESSIONS_PAR_COMPTE_MAX + 5; ++i) {
+    maintenant += 1000;
+    jetons.push_back(connecter("agent", "o"));
+  }
+  EXPECT_EQ(etat.sessions.size(), SESSIONS_PAR_COMPTE_MAX);
+  for (std::size_t i = 0; i < jetons.size(); ++i) {
+    auto [code, reponse] = json("GET", "/api/wifi/snapshot", "", jetons[i]);
+    if (i < 5)
+      EXPECT_EQ(reponse.at("erreur").as_string(), MESSAGE_SESSION_REMPLACEE) << i;
+    else
+      EXPECT_EQ(code, 200) << i;
+  }
+
+  // logged out, idle and past-24-hour sessions leave the list at the next login, and their
+  // tokens keep the refusal they had
+  const std::string gerant = connecter("gerant", "g");
+  json("POST", "/api/wifi/logout", "", jetons[5]);
+  maintenant += INACTIVITE_MAX_MS + 1;  // every agent session is now idle too long
+  const std::string lecteur = connecter("lecteur", "l");
+  ASSERT_EQ(etat.sessions.size(), 1u);
+  EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", jetons[5]).second.at("erreur").as_string(),
+            MESSAGE_SESSION_REVOQUEE);
+  EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", jetons[6]).second.at("erreur").as_string(),
+            MESSAGE_SESSION_INACTIVE);
+  EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", std::string(64, 'f')).second.at("erreur"),
+            "Session inconnue ou expirée.");
+  EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", lecteur).first, 200);
+  maintenant += DUREE_SESSION_MS + 1;
+  connecter("patron", "p");
+  EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", lecteur).second.at("erreur").as_string(),
+            MESSAGE_SESSION_24H);
+
+  // so a thousand logins leave a small state file
+  for (int i = 0; i < 1000; ++i)
+    connecter("agent", "o");
+  EXPECT_LT(serialiserEtatFichier(etat).size(), 12'000u);
 }
 
 TEST_F(EtatEssai, SessionInactiveResteRefusee) {
@@ -429,12 +505,13 @@ TEST_F(EtatEssai, SnapshotVuePubliqueEtTablesMisesEnCacheParRevision) {
   EXPECT_FALSE(corps.at("compte").as_object().contains("pin_hash_hex"));
   EXPECT_EQ(corps.at("compte").at("identifiant"), "lecteur");
 
-  const auto cache = r.reponse.partage;
-  EXPECT_EQ(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.partage, cache);
+  // the tables block is shared between answers until the next change
+  const auto cache = r.reponse.blocs.at(2);
+  EXPECT_EQ(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.blocs.at(2), cache);
   const std::string gerant = connecter("gerant", "g");
   muter(gerant, {{"op_uuid", "n"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "1"}}}});
   const ResultatRoute apres = appeler("GET", "/api/wifi/snapshot", "", jeton);
-  EXPECT_NE(apres.reponse.partage, cache);
+  EXPECT_NE(apres.reponse.blocs.at(2), cache);
   EXPECT_EQ(json::parse(apres.reponse.corpsComplet()).at("tables").at("t").as_array().size(), 1u);
 }
 
@@ -539,6 +616,72 @@ TEST_F(EtatEssai, LogoutRevoqueToujoursRepondOk) {
     EXPECT_TRUE(r.sauvegarder);
   }
   EXPECT_EQ(etat.sessions[0].at("revoquee"), true);
+}
+
+}  // namespace
+}  // namespace riviro::wifi::essais
+
+namespace riviro::wifi::essais {
+namespace {
+
+TEST(Garde, NomsDHoteRepondus) {
+  const std::vector<std::string> machine{"bureau-patron"};
+  const std::vector<std::pair<std::string_view, bool>> cas{
+      {"", true},
+      {"192.168.1.20", true},
+      {"192.168.1.20:47820", true},
+      {"127.0.0.1:1", true},
+      {"[::1]:47820", true},
+      {"[fe80::1]", true},
+      {"localhost", true},
+      {"LOCALHOST:8080", true},
+      {"riviro-maitre.local", true},
+      {"Riviro-Maitre.Local.:47820", true},
+      {"bureau-patron", true},
+      {"Bureau-Patron:47820", true},
+      {"evil.example", false},
+      {"192.168.1.20.evil.example", false},
+      {"localhost.evil.example", false},
+      {".local", false},
+      {"a..local", false},
+      {"bureau-patron.evil", false},
+      {"192.168.1.20:http", false},
+      {"[::1", false},
+      {"[::1]x", false},
+      {"[zz::1]", false},
+      {"::1", false},
+      {"evil.example/.local", false},
+      {"1.2.3", false},
+  };
+  for (const auto& [hote, accepte] : cas)
+    EXPECT_EQ(hoteAccepte(hote, machine), accepte) << hote;
+}
+
+TEST(Garde, TypeJsonSeulPourLesPostDeLApi) {
+  for (const char* type : {"application/json", "application/json; charset=utf-8",
+                           "Application/JSON ;charset=UTF-8", " application/json "})
+    EXPECT_TRUE(typeJson(type)) << type;
+  for (const char* type : {"", "text/plain", "application/jsonp", "application/json-patch+json",
+                           "multipart/form-data; boundary=application/json"})
+    EXPECT_FALSE(typeJson(type)) << type;
+
+  http::Requete requete;
+  requete.methode = "POST";
+  requete.typeContenu = "text/plain";
+  for (const char* chemin :
+       {"/api/wifi/rejoindre", "/api/wifi/login", "/api/wifi/mutate", "/api/wifi/logout"}) {
+    requete.chemin = chemin;
+    const auto refus = refusPrealable(requete, {});
+    ASSERT_TRUE(refus) << chemin;
+    EXPECT_EQ(refus->code, 415);
+  }
+  requete.chemin = "/ailleurs";  // not an API route: the router answers 405 as before
+  EXPECT_FALSE(refusPrealable(requete, {}));
+  requete.methode = "GET";
+  requete.chemin = "/api/wifi/info";
+  EXPECT_FALSE(refusPrealable(requete, {}));
+  requete.hote = "evil.example";
+  EXPECT_EQ(refusPrealable(requete, {})->code, 421);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(WifiRuntime, StatutDeLEtatInitial) {
   EXPECT_FALSE(runtime.actif());
   EXPECT_EQ(json::serialize(runtime.statut(MAINTENANT)),
             R"({"actif":false,"ip":"127.0.0.1","port":47820,"url_base":"","sessions":[],)"
-            R"("revision":1})");
+            R"("revision":1,"alerte_etat":""})");
 }
 
 TEST(WifiRuntime, StatutEnMarcheAvecLesSeulesSessionsActives) {

@@ -4,11 +4,17 @@
 //                               its standard input closes.
 //   banc_wifi mesurer           times maj_snapshot_wifi and tirer_mutations_wifi, and a normal
 //                               request while 150 connections send one byte every 2 s.
+//   banc_wifi charge <port> <chemin> <secondes>
+//                               latency of normal GETs of <chemin> on 127.0.0.1:<port> (one
+//                               every 50 ms) while 1,000 idle connections and 300 slowloris
+//                               clients (a byte every 2 s) are held open, each reopened when
+//                               the server closes it.
 #include "main/commandes_application.hpp"
 #include "wifi/wifi_runtime.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,9 +124,9 @@ int servir(const std::string& dossier) {
   const auto port =
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string login =
-      corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
-                                std::to_string(corps.size()) + "\r\n\r\n" + corps));
+  const std::string login = corpsDe(requete(
+      port, "POST /api/wifi/login HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(corps.size()) + "\r\n\r\n" + corps));
   const std::string jeton(json::parse(login).at("token").as_string());
   std::ofstream(dossier + "/port") << port;
   std::ofstream(dossier + "/jeton") << jeton;
@@ -162,7 +168,8 @@ int mesurer() {
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
   const std::string jeton(
-      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " +
+      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Type: "
+                                        "application/json\r\nContent-Length: " +
                                             std::to_string(corps.size()) + "\r\n\r\n" + corps)))
           .at("token")
           .as_string());
@@ -170,8 +177,9 @@ int mesurer() {
     const std::string m = R"({"op_uuid":"op)" + std::to_string(i) +
                           R"(","type":"upsert","table":"module1","record":{"id":"n)" +
                           std::to_string(i) + R"("}})";
-    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + jeton +
-                      "\r\nContent-Length: " + std::to_string(m.size()) + "\r\n\r\n" + m);
+    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nContent-Type: "
+                  "application/json\r\nAuthorization: Bearer " +
+                      jeton + "\r\nContent-Length: " + std::to_string(m.size()) + "\r\n\r\n" + m);
   }
   auto debut = Horloge_::now();
   const ResultatCommande tire = table.appeler("tirer_mutations_wifi", json::object{});
@@ -219,6 +227,84 @@ int mesurer() {
   return 0;
 }
 
+int connecterBanc(std::uint16_t port) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+int charge(std::uint16_t port, const std::string& chemin, int secondes) {
+  const std::string lent = "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lent: ";
+  struct Hostile {
+    int s = -1;
+    bool lent = false;
+  };
+  std::vector<Hostile> hostiles;
+  const auto ouvrir = [&](bool estLent) {
+    Hostile h{connecterBanc(port), estLent};
+    if (h.s >= 0 && estLent)
+      send(h.s, lent.data(), lent.size(), MSG_NOSIGNAL);
+    return h;
+  };
+  for (int i = 0; i < 1300; ++i)
+    hostiles.push_back(ouvrir(i >= 1000));
+  std::vector<double> latences;
+  int echecs = 0;
+  std::size_t reouvertes = 0;
+  const auto fin = Horloge_::now() + std::chrono::seconds(secondes);
+  auto prochainOctet = Horloge_::now() + std::chrono::seconds(2);
+  const std::string normale = "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  while (Horloge_::now() < fin) {
+    std::vector<pollfd> attente;
+    for (const Hostile& h : hostiles)
+      attente.push_back({h.s, POLLIN, 0});
+    poll(attente.data(), attente.size(), 0);
+    char tampon[4096];
+    for (std::size_t i = 0; i < hostiles.size(); ++i) {
+      if (hostiles[i].s >= 0 && (attente[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+        continue;
+      if (hostiles[i].s >= 0 && recv(hostiles[i].s, tampon, sizeof tampon, MSG_DONTWAIT) > 0)
+        continue;
+      if (hostiles[i].s >= 0)
+        close(hostiles[i].s);
+      hostiles[i] = ouvrir(hostiles[i].lent);
+      ++reouvertes;
+    }
+    if (Horloge_::now() >= prochainOctet) {
+      for (const Hostile& h : hostiles) {
+        if (h.lent && h.s >= 0)
+          send(h.s, "a", 1, MSG_NOSIGNAL);
+      }
+      prochainOctet += std::chrono::seconds(2);
+    }
+    const auto t = Horloge_::now();
+    const std::string r = requete(port, normale);
+    latences.push_back(ms(Horloge_::now() - t));
+    echecs += r.starts_with("HTTP/1.1 200") ? 0 : 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::sort(latences.begin(), latences.end());
+  const auto rang = [&](double q) {
+    return latences[std::min(latences.size() - 1, static_cast<std::size_t>(q * latences.size()))];
+  };
+  std::printf("%zu requêtes normales, %d échecs, p50 %.2f ms, p99 %.2f ms, max %.2f ms "
+              "(%zu connexions hostiles rouvertes)\n",
+              latences.size(), echecs, rang(0.5), rang(0.99), latences.back(), reouvertes);
+  std::printf("p99_ms %.3f\n", rang(0.99));
+  for (const Hostile& h : hostiles) {
+    if (h.s >= 0)
+      close(h.s);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +313,9 @@ int main(int argc, char** argv) {
     return servir(argv[2]);
   if (mode == "mesurer")
     return mesurer();
-  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer\n";
+  if (mode == "charge" && argc > 4)
+    return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
+  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | "
+               "banc_wifi charge <port> <chemin> <secondes>\n";
   return 2;
 }

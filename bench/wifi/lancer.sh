@@ -83,4 +83,44 @@ d=$(mesurer "nginx    GET /api/wifi/snapshot" "http://127.0.0.1:$port_nginx/api/
 awk -v a="$a" -v b="$b" 'BEGIN { printf "ratio serveur / nginx, info     : %.2f (cible >= 0.5)\n", a / b }'
 awk -v c="$c" -v d="$d" 'BEGIN { printf "ratio serveur / nginx, snapshot : %.2f (cible >= 1.0)\n", c / d }'
 
+# Latency of normal requests while 1,000 idle and 300 slowloris connections are held open:
+# our server beside a second nginx left in its default configuration (Debian's nginx.conf
+# values: worker_processes auto, 768 connections per worker, default timeouts).
+port_defaut=$((port + 2000))
+mkdir -p "$travail/nginx-defaut"
+cat >"$travail/nginx-defaut/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $travail/nginx-defaut/nginx.pid;
+error_log stderr crit;
+events { worker_connections 768; }
+http {
+  sendfile on;
+  tcp_nopush on;
+  default_type application/octet-stream;
+  access_log off;
+  client_body_temp_path $travail/nginx-defaut;
+  proxy_temp_path $travail/nginx-defaut;
+  fastcgi_temp_path $travail/nginx-defaut;
+  uwsgi_temp_path $travail/nginx-defaut;
+  scgi_temp_path $travail/nginx-defaut;
+  server {
+    listen 127.0.0.1:$port_defaut;
+    root $travail/www;
+  }
+}
+CONF
+nginx -p "$travail/nginx-defaut" -c "$travail/nginx-defaut/nginx.conf" &
+pid_nginx_defaut=$!
+sleep 0.5
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+duree_charge=$((duree * 2))
+echo "Sous 1 000 connexions inactives et 300 slowloris (${duree_charge} s chacun) :"
+printf 'serveur  : '
+p99_serveur=$(build/riviro_banc_wifi charge "$port" /api/wifi/info "$duree_charge" | tee /dev/stderr | awk '/^p99_ms/ {print $2}')
+printf 'nginx    : '
+p99_nginx=$(build/riviro_banc_wifi charge "$port_defaut" /api/wifi/info "$duree_charge" | tee /dev/stderr | awk '/^p99_ms/ {print $2}')
+kill "$pid_nginx_defaut" 2>/dev/null || true
+awk -v a="$p99_serveur" -v b="$p99_nginx" 'BEGIN { printf "ratio p99 serveur / nginx : %.2f (cible <= 2)\n", a / b }'
+
 build/riviro_banc_wifi mesurer

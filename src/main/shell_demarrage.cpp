@@ -48,7 +48,11 @@ int demarrerApplication(std::span<const EntreeDocument> documents, const Options
   TableCommandes commandes;
   enregistrerCommandesApplication(commandes, etats.obtenir<WifiRuntime>());
 
-  if (auto raison = executerShell(contexte, commandes, options)) {
+  auto raison = executerShell(contexte, commandes, options);
+  // The window is gone: the collaboration server stops now, whatever its clients are doing
+  // (answers in progress get a fraction of a second, then every connection is closed).
+  etats.obtenir<WifiRuntime>()->arreter();
+  if (raison) {
     std::cerr << MESSAGE_ECHEC_DEMARRAGE << " : " << *raison << std::endl;
     return 1;
   }

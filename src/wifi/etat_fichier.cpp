@@ -3,9 +3,13 @@
 #include "wifi/securite.hpp"
 #include "wifi/valeurs.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace riviro::wifi {
@@ -39,7 +43,7 @@ std::string serialiserEtatFichier(const WifiState& etat) {
   }
   json::object fichier;
   fichier["applied_op_uuids"] = std::move(appliques);
-  fichier["revision"] = etat.revision;
+  fichier["revision"] = std::max(etat.revision, etat.revision_plafond);
   fichier["sessions"] = std::move(sessions);
   return json::serialize(fichier);
 }
@@ -102,24 +106,137 @@ std::optional<EtatFichier> lireEtatFichier(std::string_view texteFichier,
 }
 
 void restaurerEtatFichier(WifiState& etat, EtatFichier&& fichier) {
-  if (fichier.sessions)
-    etat.sessions = std::move(*fichier.sessions);
-  if (fichier.applied_op_uuids)
-    etat.applied_op_uuids = std::move(*fichier.applied_op_uuids);
-  if (fichier.revision && *fichier.revision > etat.revision)
-    etat.revision = *fichier.revision;
+  if (fichier.sessions) {
+    for (json::value& restauree : *fichier.sessions) {
+      const std::string empreinte = empreinteSession(restauree.get_object());
+      const bool connue =
+          std::any_of(etat.sessions.begin(), etat.sessions.end(), [&](const json::value& s) {
+            return s.is_object() && empreinteSession(s.get_object()) == empreinte;
+          });
+      if (!connue)
+        etat.sessions.emplace_back(std::move(restauree));
+    }
+  }
+  if (fichier.applied_op_uuids) {
+    std::vector<std::string> appliques = std::move(*fichier.applied_op_uuids);
+    for (std::string& op : etat.applied_op_uuids) {
+      if (std::find(appliques.begin(), appliques.end(), op) == appliques.end())
+        appliques.emplace_back(std::move(op));
+    }
+    etat.applied_op_uuids = std::move(appliques);
+  }
+  if (fichier.revision) {
+    etat.revision = std::max(etat.revision, *fichier.revision);
+    etat.revision_plafond = std::max(etat.revision_plafond, *fichier.revision);
+  }
 }
 
-bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view contenu) {
+namespace {
+
+/// The top-level revision still legible in a damaged text: digits after `"revision":` that are
+/// followed by "," or "}" (a cut number is not trusted).
+std::optional<std::uint64_t> revisionLisible(std::string_view texteFichier) {
+  constexpr std::string_view CLE = "\"revision\":";
+  const std::size_t debut = texteFichier.find(CLE);
+  if (debut == std::string_view::npos)
+    return std::nullopt;
+  std::size_t i = debut + CLE.size();
+  std::uint64_t valeur = 0;
+  const std::size_t premier = i;
+  while (i < texteFichier.size() && texteFichier[i] >= '0' && texteFichier[i] <= '9') {
+    const auto chiffre = static_cast<std::uint64_t>(texteFichier[i] - '0');
+    if (valeur > (UINT64_MAX - chiffre) / 10)
+      return std::nullopt;
+    valeur = valeur * 10 + chiffre;
+    ++i;
+  }
+  if (i == premier || i >= texteFichier.size() ||
+      (texteFichier[i] != ',' && texteFichier[i] != '}'))
+    return std::nullopt;
+  return valeur;
+}
+
+std::string horodatageCompact(std::int64_t maintenant_ms) {
+  std::string compact;
+  for (const char c : horodatageIso(maintenant_ms).substr(0, 19)) {
+    if (c >= '0' && c <= '9')
+      compact += c;
+    if (c == 'T')
+      compact += 'T';
+  }
+  return compact + "Z";
+}
+
+}  // namespace
+
+ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin, std::int64_t maintenant_ms) {
+  namespace fs = std::filesystem;
+  ExamenFichier examen;
+  std::error_code erreur;
+  const fs::file_status etat = fs::symlink_status(chemin, erreur);
+  if (etat.type() == fs::file_type::not_found)
+    return examen;
+  std::string raison;
+  std::string texteFichier;
+  if (erreur) {
+    raison = erreur.message();
+  } else if (etat.type() != fs::file_type::regular) {
+    raison = "ce n'est pas un fichier";
+  } else {
+    std::ifstream fichier(chemin, std::ios::binary);
+    std::ostringstream contenu;
+    if (fichier)
+      contenu << fichier.rdbuf();
+    if (!fichier || fichier.bad()) {
+      raison = "lecture impossible";
+    } else {
+      texteFichier = contenu.str();
+      examen.contenu = lireEtatFichier(texteFichier, maintenant_ms);
+      if (examen.contenu)
+        return examen;
+      raison = texteFichier.empty() ? "fichier vide" : "contenu JSON invalide";
+    }
+  }
+
+  examen.revisionMinimale =
+      revisionLisible(texteFichier)
+          .value_or(static_cast<std::uint64_t>(std::max<std::int64_t>(maintenant_ms, 0)));
+  const std::string base =
+      chemin.filename().string() + ".illisible-" + horodatageCompact(maintenant_ms);
+  fs::path aCote = chemin.parent_path() / base;
+  for (int n = 2; fs::symlink_status(aCote, erreur).type() != fs::file_type::not_found && n < 100;
+       ++n)
+    aCote = chemin.parent_path() / (base + "-" + std::to_string(n));
+  if (std::rename(chemin.c_str(), aCote.c_str()) != 0) {
+    const std::string pourquoi = std::generic_category().message(errno);
+    examen.remplacable = false;
+    examen.alerte = "Le fichier d'état du serveur Wi-Fi (" + chemin.string() + ") est illisible (" +
+                    raison + ") et n'a pas pu être mis de côté (" + pourquoi +
+                    ") : il ne sera pas modifié, les sessions ne seront pas enregistrées.";
+    return examen;
+  }
+  examen.alerte = "Le fichier d'état du serveur Wi-Fi était illisible (" + raison +
+                  ") : il a été mis de côté sous le nom « " + aCote.filename().string() +
+                  " ». Les collaborateurs devront se reconnecter.";
+  return examen;
+}
+
+bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view contenu,
+                           std::string* raison) {
+  const auto echec = [&](const std::string& message) {
+    if (raison != nullptr)
+      *raison = message;
+    return false;
+  };
   std::error_code erreur;
   std::filesystem::create_directories(chemin.parent_path(), erreur);
   if (erreur)
-    return false;
+    return echec(erreur.message());
   std::filesystem::path temporaire = chemin;
   temporaire += ".tmp";
   const int descripteur = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descripteur < 0)
-    return false;
+    return echec(std::generic_category().message(errno));
   bool ok = true;
   while (ok && !contenu.empty()) {
     const ssize_t ecrit = write(descripteur, contenu.data(), contenu.size());
@@ -133,9 +250,12 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
   ok = close(descripteur) == 0 && ok;
   if (ok)
     ok = rename(temporaire.c_str(), chemin.c_str()) == 0;
-  if (!ok)
+  if (!ok) {
+    const int code = errno;
     unlink(temporaire.c_str());
-  return ok;
+    return echec(std::generic_category().message(code));
+  }
+  return true;
 }
 
 }  // namespace riviro::wifi

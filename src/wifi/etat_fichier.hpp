@@ -17,7 +17,14 @@ namespace riviro::wifi {
 
 inline constexpr std::string_view NOM_FICHIER_ETAT = "wifi_state.json";
 
-/// The compact JSON of the file: `applied_op_uuids`, `revision`, `sessions`, in that order.
+/// The file's `revision` is a ceiling: the revision plus this reserve, rewritten only when the
+/// revision passes it. Published snapshots raise the revision every few seconds without a save,
+/// and devices compare revisions, so after a restart the server goes on from the ceiling and
+/// never hands out a number it already gave.
+inline constexpr std::uint64_t RESERVE_REVISIONS = 1000;
+
+/// The compact JSON of the file: `applied_op_uuids`, `revision` (the larger of the revision and
+/// its ceiling), `sessions`, in that order.
 [[nodiscard]] std::string serialiserEtatFichier(const WifiState& etat);
 
 /// What a file restores; members absent when the file lacks them or has another type.
@@ -33,13 +40,35 @@ struct EtatFichier {
 [[nodiscard]] std::optional<EtatFichier> lireEtatFichier(std::string_view texte,
                                                          std::int64_t maintenant_ms);
 
-/// Restores what the file holds: its sessions and its idempotence list replace the state's,
-/// and `revision` becomes the larger of the two.
+/// Restores what the file holds: its sessions and its idempotence list join the state's (which
+/// are empty when the server first starts), and `revision` becomes the larger of the two (the
+/// stored one is also the new ceiling).
 void restaurerEtatFichier(WifiState& etat, EtatFichier&& fichier);
 
+/// What the state file at `chemin` gave at start.
+struct ExamenFichier {
+  /// Its content, when it was read; empty when there is no file or it could not be read.
+  std::optional<EtatFichier> contenu;
+  /// French text for the owner when the file could not be read; empty otherwise.
+  std::string alerte;
+  /// False when an unreadable file could not be moved aside: it must never be written over.
+  bool remplacable = true;
+  /// The revision to go on from when the file was unreadable: the one still legible in it, or
+  /// else the time in milliseconds (above any revision a server can have reached).
+  std::uint64_t revisionMinimale = 0;
+};
+
+/// Reads the state file; one that exists but cannot be read (not a regular file, an I/O error,
+/// not a JSON object) is moved aside as "wifi_state.json.illisible-AAAAMMJJTHHMMSSZ" (UTC, a
+/// suffix added when the name is taken) before anything is written.
+[[nodiscard]] ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin,
+                                                std::int64_t maintenant_ms);
+
 /// Writes `contenu` to a temporary file beside `chemin`, flushes it to the disk, then renames
-/// it over `chemin`; the missing folders are created. False on any failure.
-bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view contenu);
+/// it over `chemin`; the missing folders are created. False on any failure, with the system's
+/// reason in `erreur` when given.
+bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view contenu,
+                           std::string* erreur = nullptr);
 
 /// The SHA-256 fingerprint of a session's token: its `token_sha256` member, or the hash of its
 /// `token` when it has none.

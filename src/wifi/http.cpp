@@ -227,6 +227,10 @@ ResultatAnalyse analyserEnTetes(std::string_view octets) {
       requete.jeton = lireJetonPorteur(valeur);
     if (nom == "content-length")
       requete.longueurContenu = lireLongueurContenu(valeur);
+    if (nom == "host")
+      requete.hote = valeur;
+    if (nom == "content-type")
+      requete.typeContenu = valeur;
   });
   return resultat;
 }
@@ -247,8 +251,16 @@ std::string_view raison(int code) {
     return "Not Found";
   case 405:
     return "Method Not Allowed";
+  case 408:
+    return "Request Timeout";
   case 409:
     return "Conflict";
+  case 415:
+    return "Unsupported Media Type";
+  case 421:
+    return "Misdirected Request";
+  case 503:
+    return "Service Unavailable";
   default:
     return "Internal Server Error";
   }
@@ -301,16 +313,20 @@ bool Flux::ecrireParties(std::span<const std::string_view> parties) {
 }
 
 std::size_t Reponse::tailleCorps() const {
-  return corps.size() + (partage ? partage->size() : 0) + suite.size();
+  std::size_t taille = corps.size();
+  for (const auto& bloc : blocs)
+    taille += bloc ? bloc->size() : 0;
+  return taille;
 }
 
 std::string Reponse::corpsComplet() const {
   std::string tout;
   tout.reserve(tailleCorps());
   tout += corps;
-  if (partage)
-    tout += *partage;
-  tout += suite;
+  for (const auto& bloc : blocs) {
+    if (bloc)
+      tout += *bloc;
+  }
   return tout;
 }
 
@@ -318,19 +334,25 @@ std::string enOctets(const Reponse& reponse) {
   return construireReponse(reponse.code, reponse.type, reponse.corpsComplet());
 }
 
-bool ecrireReponse(Flux& flux, const Reponse& reponse) {
+std::string enTeteReponse(const Reponse& reponse) {
   std::string tete;
-  tete.reserve(160 + reponse.type.size() + reponse.corps.size());
+  tete.reserve(160 + reponse.type.size());
   tete += "HTTP/1.1 " + std::to_string(reponse.code) + " ";
   tete += raison(reponse.code);
   tete += "\r\nContent-Type: ";
   tete += reponse.type;
   tete += "\r\nContent-Length: " + std::to_string(reponse.tailleCorps());
   tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-  tete += reponse.corps;
-  const std::string_view parties[] = {
-      tete, reponse.partage ? std::string_view(*reponse.partage) : std::string_view(),
-      reponse.suite};
+  return tete;
+}
+
+bool ecrireReponse(Flux& flux, const Reponse& reponse) {
+  const std::string tete = enTeteReponse(reponse);
+  std::vector<std::string_view> parties{tete, reponse.corps};
+  for (const auto& bloc : reponse.blocs) {
+    if (bloc)
+      parties.emplace_back(*bloc);
+  }
   return flux.ecrireParties(parties);
 }
 
@@ -360,7 +382,7 @@ bool servirRequete(Flux& flux, const GestionnaireReponse& gestionnaire) {
   try {
     reponse = gestionnaire(*requete);
   } catch (...) {
-    reponse = Reponse{500, "text/plain", std::string(raison(500)), nullptr, ""};
+    reponse = Reponse{500, "text/plain", std::string(raison(500)), {}};
   }
   ecrireReponse(flux, reponse);
   return true;

@@ -12,6 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace boost::json {
+class object;
+}
 
 namespace riviro::http {
 
@@ -32,8 +37,14 @@ struct Requete {
   std::string jeton;                // the bearer token of "authorization", empty when absent
   std::size_t longueurContenu = 0;  // announced body length, capped at CORPS_MAX
   std::size_t tailleEnTetes = 0;    // bytes of the header block, terminator included
+  std::string hote;                 // the "host" header, trimmed; empty when absent
+  std::string typeContenu;          // the "content-type" header, trimmed; empty when absent
   std::string enTetes;              // the header lines (after the request line), raw
-  std::string corps;                // filled by servirConnexion
+  std::string corps;                // filled once the whole body has arrived
+  std::string adresseClient;        // the peer's IP address, set by the server
+  /// The body read as a JSON object before the state is locked; null when it was not read
+  /// yet (the routes then read it themselves).
+  std::shared_ptr<const boost::json::object> corpsJson;
 };
 
 enum class EtatAnalyse {
@@ -98,14 +109,13 @@ class Flux {
   virtual bool ecrireParties(std::span<const std::string_view> parties);
 };
 
-/// A response whose body is `corps`, then the bytes of `partage` (a cached block shared between
-/// responses, never copied; may be null), then `suite`.
+/// A response whose body is `corps` followed by the bytes of each of `blocs` (cached blocks
+/// shared between responses and never copied; a null block is skipped).
 struct Reponse {
   int code = 200;
   std::string type;
   std::string corps;
-  std::shared_ptr<const std::string> partage;
-  std::string suite;
+  std::vector<std::shared_ptr<const std::string>> blocs;
 
   [[nodiscard]] std::size_t tailleCorps() const;
   /// The whole body in one text (tests, and small responses).
@@ -114,6 +124,9 @@ struct Reponse {
 
 /// The complete bytes of a response, as construireReponse builds them.
 [[nodiscard]] std::string enOctets(const Reponse& reponse);
+
+/// The status line and headers of a response, its body not included.
+[[nodiscard]] std::string enTeteReponse(const Reponse& reponse);
 
 /// Writes the response's status line, headers and body parts; false when writing failed.
 bool ecrireReponse(Flux& flux, const Reponse& reponse);

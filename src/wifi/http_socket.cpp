@@ -1,6 +1,7 @@
 #include "wifi/http_socket.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,6 +90,44 @@ bool FluxSocket::ecrireParties(std::span<const std::string_view> parties) {
     }
   }
   return true;
+}
+
+FluxSocketNonBloquant::~FluxSocketNonBloquant() { close(descripteur_); }
+
+std::ptrdiff_t FluxSocketNonBloquant::lire(std::span<char> tampon) {
+  for (;;) {
+    const ssize_t lu = recv(descripteur_, tampon.data(), tampon.size(), MSG_DONTWAIT);
+    if (lu >= 0)
+      return lu;
+    if (errno == EINTR)
+      continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ATTENTE : ECHEC;
+  }
+}
+
+std::ptrdiff_t FluxSocketNonBloquant::ecrire(std::span<const std::string_view> parties) {
+  constexpr std::size_t PARTIES_MAX = 16;
+  std::array<iovec, PARTIES_MAX> morceaux{};
+  std::size_t nombre = 0;
+  for (const std::string_view partie : parties) {
+    if (nombre == PARTIES_MAX)
+      break;
+    if (!partie.empty())
+      morceaux[nombre++] = {const_cast<char*>(partie.data()), partie.size()};
+  }
+  if (nombre == 0)
+    return 0;
+  msghdr message{};
+  message.msg_iov = morceaux.data();
+  message.msg_iovlen = nombre;
+  for (;;) {
+    const ssize_t ecrit = sendmsg(descripteur_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (ecrit >= 0)
+      return ecrit;
+    if (errno == EINTR)
+      continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ATTENTE : ECHEC;
+  }
 }
 
 }  // namespace riviro::http

@@ -1,6 +1,8 @@
-// The connection stream over a POSIX socket, for the framing routine of http.hpp.
+// Connection streams over a POSIX socket: a blocking one for the framing routine of http.hpp
+// (the test host), and a non-blocking one for the collaboration server's event loop.
 #pragma once
 
+#include "wifi/connexion.hpp"
 #include "wifi/http.hpp"
 
 #include <chrono>
@@ -26,6 +28,22 @@ class FluxSocket : public Flux {
  private:
   int descripteur_;
   std::optional<std::chrono::steady_clock::time_point> echeance_;
+};
+
+/// Owns an accepted non-blocking socket and closes it when destroyed.
+class FluxSocketNonBloquant : public FluxNonBloquant {
+ public:
+  explicit FluxSocketNonBloquant(int descripteur) : descripteur_(descripteur) {}
+  ~FluxSocketNonBloquant() override;
+  FluxSocketNonBloquant(const FluxSocketNonBloquant&) = delete;
+  FluxSocketNonBloquant& operator=(const FluxSocketNonBloquant&) = delete;
+
+  std::ptrdiff_t lire(std::span<char> tampon) override;
+  std::ptrdiff_t ecrire(std::span<const std::string_view> parties) override;
+  [[nodiscard]] int descripteur() const { return descripteur_; }
+
+ private:
+  int descripteur_;
 };
 
 }  // namespace riviro::http

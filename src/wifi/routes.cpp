@@ -7,19 +7,23 @@ namespace riviro::wifi {
 namespace json = boost::json;
 
 http::Reponse reponseJson(int code, const json::object& corps) {
-  return http::Reponse{code, std::string(TYPE_JSON), json::serialize(corps), nullptr, {}};
+  return http::Reponse{code, std::string(TYPE_JSON), json::serialize(corps), {}};
 }
 
 http::Reponse reponseErreur(int code, std::string_view message) {
   return reponseJson(code, json::object{{"ok", false}, {"erreur", message}});
 }
 
-json::object corpsObjet(const http::Requete& requete) {
+std::shared_ptr<const json::object> lireCorpsJson(std::string_view corps) {
   boost::system::error_code erreur;
-  json::value valeur = json::parse(requete.corps, erreur);
+  json::value valeur = json::parse(corps, erreur);
   if (erreur || !valeur.is_object())
-    return {};
-  return std::move(valeur.get_object());
+    return std::make_shared<const json::object>();
+  return std::make_shared<const json::object>(std::move(valeur.get_object()));
+}
+
+std::shared_ptr<const json::object> corpsObjet(const http::Requete& requete) {
+  return requete.corpsJson ? requete.corpsJson : lireCorpsJson(requete.corps);
 }
 
 json::object* compteParIdentifiant(WifiState& etat, std::string_view identifiant) {
@@ -107,7 +111,8 @@ json::object* invitationParCode(WifiState& etat, std::string_view code) {
 
 ResultatRoute routeRejoindre(WifiState& etat, const http::Requete& requete,
                              std::int64_t maintenant_ms) {
-  const json::object corps = corpsObjet(requete);
+  const std::shared_ptr<const json::object> lu = corpsObjet(requete);
+  const json::object& corps = *lu;
   json::object* invitation = invitationParCode(etat, rogner(texte(corps, "code")));
   if (invitation == nullptr)
     return {reponseErreur(404, "Code d'invitation introuvable sur l'appareil maître.")};
@@ -158,7 +163,7 @@ ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t
   const std::string& methode = requete.methode;
   const std::string& chemin = requete.chemin;
   if (methode == "OPTIONS")
-    return {http::Reponse{204, "text/plain", {}, nullptr, {}}};
+    return {http::Reponse{204, "text/plain", {}, {}}};
   if (methode == "GET") {
     if (chemin == "/api/wifi/info")
       return routeInfo(etat);
@@ -178,7 +183,7 @@ ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t
   }
   if (methode == "GET" || methode == "HEAD")
     return {servirStatique(chemin, contexte)};
-  return {http::Reponse{405, "text/plain", "Method Not Allowed", nullptr, {}}};
+  return {http::Reponse{405, "text/plain", "Method Not Allowed", {}}};
 }
 
 }  // namespace riviro::wifi

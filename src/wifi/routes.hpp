@@ -18,8 +18,15 @@ namespace riviro::wifi {
 inline constexpr std::string_view TYPE_JSON = "application/json; charset=utf-8";
 inline constexpr std::string_view META_HOTE = R"(<meta name="riviro-wifi-host" content="1" />)";
 
-/// Failed logins of one identifier allowed before it is refused for a while.
+/// Failed logins of one identifier from one client address allowed before that pair is
+/// refused for a while (another device cannot lock a collaborator out of their own phone).
 inline constexpr int ECHECS_AVANT_BLOCAGE = 5;
+/// Failed logins from one client address, whatever the identifiers, allowed within
+/// FENETRE_ECHECS_ADRESSE_MS before the address is refused for a while.
+inline constexpr int ECHECS_PAR_ADRESSE_AVANT_BLOCAGE = 20;
+inline constexpr std::int64_t FENETRE_ECHECS_ADRESSE_MS = 900'000;
+/// Throttle entries kept before the stale ones are forgotten.
+inline constexpr std::size_t ECHECS_SUIVIS_MAX = 4096;
 /// The first refusal period; each further failure doubles it, up to BLOCAGE_MAX_MS.
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30'000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900'000;
@@ -39,6 +46,10 @@ struct ResultatRoute {
 
 [[nodiscard]] ResultatRoute router(WifiState& etat, const http::Requete& requete,
                                    std::int64_t maintenant_ms, const ContexteRoutes& contexte);
+
+/// A request body as a JSON object; an empty object when it is not one. The server calls it
+/// before taking the state's lock.
+[[nodiscard]] std::shared_ptr<const boost::json::object> lireCorpsJson(std::string_view corps);
 
 /// GET and HEAD of a path that is not an API route: documents, or the entry document.
 [[nodiscard]] http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& contexte);

@@ -10,8 +10,9 @@ namespace riviro::wifi {
 [[nodiscard]] http::Reponse reponseJson(int code, const boost::json::object& corps);
 [[nodiscard]] http::Reponse reponseErreur(int code, std::string_view message);
 
-/// The request body as a JSON object; an empty object when it is not one.
-[[nodiscard]] boost::json::object corpsObjet(const http::Requete& requete);
+/// The request body as a JSON object (read before the lock when the server did); an empty
+/// object when it is not one.
+[[nodiscard]] std::shared_ptr<const boost::json::object> corpsObjet(const http::Requete& requete);
 
 /// The first account whose lower-cased `identifiant` equals `identifiant` (already lower case).
 [[nodiscard]] boost::json::object* compteParIdentifiant(WifiState& etat,

@@ -156,7 +156,8 @@ ResultatRoute routeMutation(WifiState& etat, const http::Requete& requete,
   const std::string_view identifiant = texte(compte, "identifiant");
   const std::string utilisateur(identifiant.empty() ? "collab" : identifiant);
 
-  const json::object corps = corpsObjet(requete);
+  const std::shared_ptr<const json::object> lu = corpsObjet(requete);
+  const json::object& corps = *lu;
   const std::string table(texte(corps, "table"));
   const std::string op(texte(corps, "op_uuid"));
   const std::string_view type = texte(corps, "type");

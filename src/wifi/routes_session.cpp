@@ -2,6 +2,7 @@
 #include "wifi/etat_fichier.hpp"
 #include "wifi/routes_internes.hpp"
 #include "wifi/securite.hpp"
+#include "wifi/sessions.hpp"
 #include "wifi/valeurs.hpp"
 
 namespace riviro::wifi {
@@ -12,31 +13,71 @@ namespace {
 
 constexpr std::size_t LONGUEUR_LIBELLE_MAX = 80;
 
-/// Refuses an identifier during its blocking period: the French wait message, else empty.
-std::optional<std::string> blocage(const WifiState& etat, std::string_view identifiant,
-                                   std::int64_t maintenant_ms) {
-  const auto echecs = etat.echecs_connexion.find(identifiant);
-  if (echecs == etat.echecs_connexion.end() || echecs->second.bloque_jusqua_ms <= maintenant_ms)
+/// The wait left on an entry of the throttle, in whole seconds; nothing when it is not blocked.
+std::optional<std::int64_t>
+attenteRestante(const std::map<std::string, EchecsConnexion, std::less<>>& echecs,
+                std::string_view cle, std::int64_t maintenant_ms) {
+  const auto trouve = echecs.find(cle);
+  if (trouve == echecs.end() || trouve->second.bloque_jusqua_ms <= maintenant_ms)
     return std::nullopt;
-  const std::int64_t secondes = (echecs->second.bloque_jusqua_ms - maintenant_ms + 999) / 1000;
-  return "Trop de tentatives de connexion échouées pour cet identifiant. Veuillez patienter " +
-         std::to_string(secondes) + " secondes avant de réessayer.";
+  return (trouve->second.bloque_jusqua_ms - maintenant_ms + 999) / 1000;
 }
 
-void noterEchec(WifiState& etat, const std::string& identifiant, std::int64_t maintenant_ms) {
-  EchecsConnexion& echecs = etat.echecs_connexion[identifiant];
+/// Refuses an identifier from this address, or this address whatever the identifier, during
+/// its blocking period: the French wait message, else nothing.
+std::optional<std::string> blocage(const WifiState& etat, std::string_view cle,
+                                   std::string_view adresse, std::int64_t maintenant_ms) {
+  if (const auto secondes = attenteRestante(etat.echecs_adresse, adresse, maintenant_ms))
+    return "Trop de tentatives de connexion échouées depuis cet appareil. Veuillez patienter " +
+           std::to_string(*secondes) + " secondes avant de réessayer.";
+  if (const auto secondes = attenteRestante(etat.echecs_connexion, cle, maintenant_ms))
+    return "Trop de tentatives de connexion échouées pour cet identifiant. Veuillez patienter " +
+           std::to_string(*secondes) + " secondes avant de réessayer.";
+  return std::nullopt;
+}
+
+/// One more failure on an entry: blocked from the `seuil`-th one for BLOCAGE_INITIAL_MS, each
+/// further failure doubling the wait up to BLOCAGE_MAX_MS.
+void compterEchec(EchecsConnexion& echecs, int seuil, std::int64_t maintenant_ms) {
+  if (echecs.echecs == 0)
+    echecs.premier_echec_ms = maintenant_ms;
   echecs.echecs += 1;
-  if (echecs.echecs < ECHECS_AVANT_BLOCAGE)
+  if (echecs.echecs < seuil)
     return;
   std::int64_t delai = BLOCAGE_INITIAL_MS;
-  for (int k = ECHECS_AVANT_BLOCAGE; k < echecs.echecs && delai < BLOCAGE_MAX_MS; ++k)
+  for (int k = seuil; k < echecs.echecs && delai < BLOCAGE_MAX_MS; ++k)
     delai *= 2;
   echecs.bloque_jusqua_ms = maintenant_ms + std::min(delai, BLOCAGE_MAX_MS);
 }
 
-ResultatRoute refusIdentifiants(WifiState& etat, const std::string& identifiant,
+/// Forgets entries that block nothing and are older than the address window, once a map grows
+/// past ECHECS_SUIVIS_MAX.
+void oublierAnciens(std::map<std::string, EchecsConnexion, std::less<>>& echecs,
+                    std::int64_t maintenant_ms) {
+  if (echecs.size() <= ECHECS_SUIVIS_MAX)
+    return;
+  std::erase_if(echecs, [&](const auto& entree) {
+    return entree.second.bloque_jusqua_ms <= maintenant_ms &&
+           maintenant_ms - entree.second.premier_echec_ms > FENETRE_ECHECS_ADRESSE_MS;
+  });
+}
+
+void noterEchec(WifiState& etat, const std::string& cle, const std::string& adresse,
+                std::int64_t maintenant_ms) {
+  compterEchec(etat.echecs_connexion[cle], ECHECS_AVANT_BLOCAGE, maintenant_ms);
+  EchecsConnexion& parAdresse = etat.echecs_adresse[adresse];
+  if (parAdresse.echecs > 0 &&
+      maintenant_ms - parAdresse.premier_echec_ms > FENETRE_ECHECS_ADRESSE_MS &&
+      parAdresse.bloque_jusqua_ms <= maintenant_ms)
+    parAdresse = EchecsConnexion{};  // the window is over: count afresh
+  compterEchec(parAdresse, ECHECS_PAR_ADRESSE_AVANT_BLOCAGE, maintenant_ms);
+  oublierAnciens(etat.echecs_connexion, maintenant_ms);
+  oublierAnciens(etat.echecs_adresse, maintenant_ms);
+}
+
+ResultatRoute refusIdentifiants(WifiState& etat, const std::string& cle, const std::string& adresse,
                                 std::int64_t maintenant_ms, std::string_view message) {
-  noterEchec(etat, identifiant, maintenant_ms);
+  noterEchec(etat, cle, adresse, maintenant_ms);
   return {reponseErreur(401, message)};
 }
 
@@ -61,7 +102,8 @@ json::object nouvelleSession(const json::object& compte, std::string jeton, std:
 
 ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int64_t maintenant_ms,
                          const ContexteRoutes& contexte) {
-  const json::object corps = corpsObjet(requete);
+  const std::shared_ptr<const json::object> lu = corpsObjet(requete);
+  const json::object& corps = *lu;
   const std::string identifiant = minuscules(rogner(texte(corps, "identifiant")));
   const std::string_view pin = texte(corps, "pin_hash_hex");
   const std::string_view motDePasse = texte(corps, "mot_de_passe_hash_hex");
@@ -79,20 +121,22 @@ ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int
     return {reponseErreur(401, "Identifiant introuvable sur l'appareil maître.")};
   if (!estVrai(*compte, "actif"))
     return {reponseErreur(403, "Ce compte collaborateur a été révoqué par le Propriétaire.")};
-  if (auto attente = blocage(etat, identifiant, maintenant_ms))
+  const std::string& adresse = requete.adresseClient;
+  const std::string cle = adresse + '\n' + identifiant;
+  if (auto attente = blocage(etat, cle, adresse, maintenant_ms))
     return {reponseErreur(401, *attente)};
   if (pin.empty() || !egaliteConstante(pin, texte(*compte, "pin_hash_hex")))
-    return refusIdentifiants(etat, identifiant, maintenant_ms, "Code PIN incorrect.");
+    return refusIdentifiants(etat, cle, adresse, maintenant_ms, "Code PIN incorrect.");
   const std::string_view attendu = texte(*compte, "mot_de_passe_hash_hex");
   if (!attendu.empty() && !egaliteConstante(motDePasse, attendu))
-    return refusIdentifiants(etat, identifiant, maintenant_ms, "Mot de passe incorrect.");
+    return refusIdentifiants(etat, cle, adresse, maintenant_ms, "Mot de passe incorrect.");
   const bool premierAcces = estVrai(*compte, "premier_acces");
   if (premierAcces && (nouveauSel.empty() || nouveauPin.empty() || nouveauMdp.empty()))
     return {reponseErreur(400, "Premier accès : vous devez définir votre nouveau mot de passe "
                                "personnel (6+ caractères) et votre nouveau PIN à 6 chiffres.")};
 
   // Every check passed: from here on the login succeeds.
-  etat.echecs_connexion.erase(identifiant);
+  etat.echecs_connexion.erase(cle);
   if (premierAcces) {
     (*compte)["sel_hex"] = nouveauSel;
     (*compte)["pin_hash_hex"] = nouveauPin;
@@ -108,6 +152,8 @@ ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int
       }
     }
   }
+  elaguerSessions(etat, maintenant_ms);
+  fairePlaceSessionCompte(etat, texte(*compte, "id"), maintenant_ms);
   json::object session =
       nouvelleSession(*compte, contexte.nouveauJeton(), std::move(libelle), maintenant_ms);
   const std::string jeton(session.at("token").get_string());
@@ -141,18 +187,21 @@ SessionVerifiee verifierSession(WifiState& etat, const http::Requete& requete,
     resultat.refus = reponseErreur(401, message);
     return resultat;
   };
-  if (session == nullptr)
-    return refuser("Session inconnue ou expirée.", false);
+  if (session == nullptr) {
+    const auto terminee = messageSessionTerminee(etat, empreinte);
+    resultat.refus = reponseErreur(401, terminee ? *terminee : "Session inconnue ou expirée.");
+    return resultat;
+  }
   if (estVrai(*session, "revoquee"))
-    return refuser("Session révoquée par le Propriétaire.", false);
+    return refuser(MESSAGE_SESSION_REVOQUEE, false);
   if (entier(*session, "expire_le_ms").value_or(0) < maintenant_ms)
-    return refuser("Session expirée (durée maximale de 24 heures atteinte).", true);
+    return refuser(MESSAGE_SESSION_24H, true);
   const auto derniere = entier(*session, "derniere_activite_ms");
   std::int64_t inactivite = maintenant_ms;
   if (derniere && __builtin_sub_overflow(maintenant_ms, *derniere, &inactivite))
     inactivite = *derniere < 0 ? INT64_MAX : 0;
   if (inactivite > INACTIVITE_MAX_MS)
-    return refuser("Session expirée après 5 minutes d'inactivité.", true);
+    return refuser(MESSAGE_SESSION_INACTIVE, true);
   json::object* compte = compteParId(etat, texte(*session, "compte_id"));
   if (compte == nullptr)
     return refuser("Compte collaborateur introuvable.", false);
@@ -170,14 +219,22 @@ ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
   if (verifiee.refus)
     return {std::move(*verifiee.refus)};
   if (!etat.tables_json || etat.tables_json_revision != etat.revision) {
+    // Serialised once per revision and shared by every answer until the next change.
     etat.tables_json = std::make_shared<const std::string>(json::serialize(etat.tables));
+    etat.structure_json = std::make_shared<const std::string>(json::serialize(etat.structure));
+    etat.tombstones_json = std::make_shared<const std::string>(json::serialize(etat.tombstones));
     etat.tables_json_revision = etat.revision;
   }
-  http::Reponse reponse{200, std::string(TYPE_JSON), {}, etat.tables_json, {}};
-  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)" +
-                  json::serialize(etat.structure) + R"(,"compte":)" +
-                  json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":)";
-  reponse.suite = R"(,"tombstones":)" + json::serialize(etat.tombstones) + "}";
+  http::Reponse reponse{200, std::string(TYPE_JSON), {}, {}};
+  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)";
+  reponse.blocs = {
+      etat.structure_json,
+      std::make_shared<const std::string>(
+          R"(,"compte":)" + json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":)"),
+      etat.tables_json,
+      std::make_shared<const std::string>(R"(,"tombstones":)"),
+      etat.tombstones_json,
+      std::make_shared<const std::string>("}")};
   return {std::move(reponse)};
 }
 

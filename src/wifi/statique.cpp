@@ -55,11 +55,10 @@ std::optional<Trouve> chercher(std::string_view relatif, const ContexteRoutes& c
 http::Reponse documentEntree(const ContexteRoutes& contexte) {
   const std::optional<Trouve> entree = chercher("index.html", contexte);
   if (!entree)
-    return http::Reponse{404, "text/plain", "index.html introuvable", nullptr, {}};
+    return http::Reponse{404, "text/plain", "index.html introuvable", {}};
   return http::Reponse{200,
                        "text/html; charset=utf-8",
                        insererMetaHote(http::remplacerUtf8Invalide(entree->octets)),
-                       nullptr,
                        {}};
 }
 
@@ -134,8 +133,8 @@ http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& cont
   if (relatif.find("..") == std::string_view::npos && relatif.find('\0') == std::string_view::npos)
     trouve = chercher(relatif, contexte);
   if (!trouve)
-    return http::Reponse{404, "text/plain", "Not Found", nullptr, {}};
-  return http::Reponse{200, std::move(trouve->type), std::move(trouve->octets), nullptr, {}};
+    return http::Reponse{404, "text/plain", "Not Found", {}};
+  return http::Reponse{200, std::move(trouve->type), std::move(trouve->octets), {}};
 }
 
 }  // namespace riviro::wifi

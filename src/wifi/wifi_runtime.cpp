@@ -2,80 +2,18 @@
 
 #include "wifi/dossier_etat.hpp"
 #include "wifi/etat_fichier.hpp"
+#include "wifi/garde.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/routes.hpp"
 #include "wifi/securite.hpp"
+#include "wifi/sessions.hpp"
 #include "wifi/snapshot.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace riviro {
 
 namespace json = boost::json;
-
-namespace {
-
-std::optional<std::int64_t> entier(const json::object& objet, std::string_view cle) {
-  const json::value* valeur = objet.if_contains(cle);
-  if (valeur == nullptr) {
-    return std::nullopt;
-  }
-  if (valeur->is_int64()) {
-    return valeur->get_int64();
-  }
-  if (valeur->is_uint64()) {
-    return valeur->get_uint64() > static_cast<std::uint64_t>(INT64_MAX)
-               ? INT64_MAX
-               : static_cast<std::int64_t>(valeur->get_uint64());
-  }
-  return std::nullopt;
-}
-
-/// now - derniere, 0 when the difference is negative, saturated when it overflows.
-std::int64_t inactivite(std::int64_t maintenant, std::int64_t derniere) {
-  std::int64_t ecart = 0;
-  if (__builtin_sub_overflow(maintenant, derniere, &ecart)) {
-    return derniere < 0 ? INT64_MAX : 0;
-  }
-  return ecart < 0 ? 0 : ecart;
-}
-
-std::optional<std::string> lireFichier(const std::filesystem::path& chemin) {
-  std::ifstream fichier(chemin, std::ios::binary);
-  if (!fichier) {
-    return std::nullopt;
-  }
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
-}
-
-}  // namespace
-
-bool sessionActive(const json::object& session, std::int64_t maintenant_ms) {
-  const json::value* revoquee = session.if_contains("revoquee");
-  const auto expire = entier(session, "expire_le_ms");
-  const auto derniere = entier(session, "derniere_activite_ms");
-  if (revoquee == nullptr || !revoquee->is_bool() || !expire || !derniere) {
-    return false;  // a malformed session never counts as active
-  }
-  return !revoquee->get_bool() && *expire > maintenant_ms &&
-         inactivite(maintenant_ms, *derniere) <= INACTIVITE_MAX_MS;
-}
-
-json::array sessionsActives(const WifiState& etat, std::int64_t maintenant_ms) {
-  json::array actives;
-  for (const json::value& session : etat.sessions) {
-    if (session.is_object() && sessionActive(session.get_object(), maintenant_ms)) {
-      json::object publiee = session.get_object();
-      publiee.erase("token_sha256");
-      actives.emplace_back(std::move(publiee));
-    }
-  }
-  return actives;
-}
 
 ConfigurationWifi ConfigurationWifi::production() {
   ConfigurationWifi configuration;
@@ -86,6 +24,8 @@ ConfigurationWifi ConfigurationWifi::production() {
   configuration.documents = tableDocuments();
   configuration.dossierSecours = std::filesystem::path("../dist");
   configuration.nouveauJeton = &wifi::nouveauJetonSession;
+  if (std::string nom = wifi::nomMachine(); !nom.empty())
+    configuration.nomsMachine.push_back(std::move(nom));
   return configuration;
 }
 
@@ -101,11 +41,7 @@ WifiRuntime::WifiRuntime(ConfigurationWifi configuration)
   }
 }
 
-WifiRuntime::~WifiRuntime() {
-  arreter();
-  std::unique_lock<std::mutex> garde(verrouConnexions_);
-  finConnexion_.wait(garde, [this] { return connexions_ == 0; });
-}
+WifiRuntime::~WifiRuntime() { arreter(); }
 
 json::object WifiRuntime::statut(std::int64_t maintenant_ms) const {
   const bool enMarche = actif_.load();
@@ -118,18 +54,62 @@ json::object WifiRuntime::statut(std::int64_t maintenant_ms) const {
       enMarche ? "http://" + etat_.ip + ":" + std::to_string(etat_.port) : std::string();
   statut["sessions"] = sessionsActives(etat_, maintenant_ms);
   statut["revision"] = etat_.revision;
+  const std::lock_guard<std::mutex> alerte(verrouAlerte_);
+  std::string texte = alerteLecture_;
+  if (!alerteEcriture_.empty())
+    texte += (texte.empty() ? "" : " ") + alerteEcriture_;
+  statut["alerte_etat"] = std::move(texte);
   return statut;
 }
 
-void WifiRuntime::sauvegarderSansVerrou() {
+std::optional<WifiRuntime::Sauvegarde> WifiRuntime::preparerSauvegardeSansVerrou() {
   if (!configuration_.dossierEtat) {
-    return;
+    return std::nullopt;
   }
   const auto dossier = configuration_.dossierEtat(etat_.identifiant_paquet);
-  if (dossier) {
-    wifi::ecrireFichierAtomique(*dossier / wifi::NOM_FICHIER_ETAT,
-                                wifi::serialiserEtatFichier(etat_));
+  if (!dossier) {
+    return std::nullopt;
   }
+  if (dossierExamine_ != *dossier) {
+    restaurerSansVerrou();  // never write over a file that was not read
+  }
+  if (!fichierRemplacable_) {
+    return std::nullopt;
+  }
+  wifi::elaguerSessions(etat_, configuration_.horloge());
+  if (etat_.revision > etat_.revision_plafond) {
+    etat_.revision_plafond = etat_.revision + wifi::RESERVE_REVISIONS;
+  }
+  return Sauvegarde{*dossier / wifi::NOM_FICHIER_ETAT, wifi::serialiserEtatFichier(etat_),
+                    ++generationSauvegarde_};
+}
+
+std::optional<WifiRuntime::Sauvegarde> WifiRuntime::sauvegardeDuPlafondSansVerrou() {
+  if (etat_.revision <= etat_.revision_plafond) {
+    return std::nullopt;
+  }
+  return preparerSauvegardeSansVerrou();
+}
+
+void WifiRuntime::ecrireSauvegarde(std::optional<Sauvegarde> sauvegarde) {
+  if (!sauvegarde) {
+    return;
+  }
+  // Outside the state's lock: a slow disk delays the next save, never a request or a command.
+  // A text older than the one already written is dropped.
+  const std::lock_guard<std::mutex> garde(verrouFichier_);
+  if (sauvegarde->generation <= generationEcrite_) {
+    return;
+  }
+  generationEcrite_ = sauvegarde->generation;
+  std::string erreur;
+  const bool ecrit = wifi::ecrireFichierAtomique(sauvegarde->chemin, sauvegarde->texte, &erreur);
+  const std::lock_guard<std::mutex> alerte(verrouAlerte_);
+  alerteEcriture_ = ecrit ? std::string()
+                          : "Le fichier d'état du serveur Wi-Fi (" + sauvegarde->chemin.string() +
+                                ") ne peut pas être enregistré (" + erreur +
+                                ") : les sessions et la révision ne survivront pas à un "
+                                "redémarrage.";
 }
 
 void WifiRuntime::restaurerSansVerrou() {
@@ -137,16 +117,26 @@ void WifiRuntime::restaurerSansVerrou() {
     return;
   }
   const auto dossier = configuration_.dossierEtat(etat_.identifiant_paquet);
-  if (!dossier) {
-    return;
+  if (!dossier || dossierExamine_ == *dossier) {
+    return;  // within one run of the program, memory is newer than the file
   }
-  const auto texte = lireFichier(*dossier / wifi::NOM_FICHIER_ETAT);
-  if (!texte) {
-    return;
+  const bool premiereLecture = !dossierExamine_.has_value();
+  dossierExamine_ = *dossier;
+  wifi::ExamenFichier examen =
+      wifi::examinerFichierEtat(*dossier / wifi::NOM_FICHIER_ETAT, configuration_.horloge());
+  fichierRemplacable_ = examen.remplacable;
+  if (examen.contenu) {
+    if (!premiereLecture) {
+      // Another folder later in the run: only its revision still matters.
+      examen.contenu->sessions.reset();
+      examen.contenu->applied_op_uuids.reset();
+    }
+    wifi::restaurerEtatFichier(etat_, std::move(*examen.contenu));
   }
-  if (auto fichier = wifi::lireEtatFichier(*texte, configuration_.horloge())) {
-    wifi::restaurerEtatFichier(etat_, std::move(*fichier));
-  }
+  etat_.revision = std::max(etat_.revision, examen.revisionMinimale);
+  etat_.revision_plafond = std::max(etat_.revision_plafond, examen.revisionMinimale);
+  const std::lock_guard<std::mutex> alerte(verrouAlerte_);
+  alerteLecture_ = std::move(examen.alerte);
 }
 
 std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_view snapshotJson) {
@@ -154,9 +144,13 @@ std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_vie
   if (auto* erreur = std::get_if<std::string>(&analyse)) {
     return "Snapshot JSON invalide : " + *erreur;
   }
-  const std::lock_guard<std::mutex> garde(verrou_);
+  std::unique_lock<std::mutex> garde(verrou_);
   wifi::appliquerSnapshot(etat_, std::move(std::get<wifi::Snapshot>(analyse)));
-  return json::object{{"ok", true}, {"revision", etat_.revision}};
+  json::object resultat{{"ok", true}, {"revision", etat_.revision}};
+  std::optional<Sauvegarde> sauvegarde = sauvegardeDuPlafondSansVerrou();
+  garde.unlock();
+  ecrireSauvegarde(std::move(sauvegarde));
+  return resultat;
 }
 
 json::object WifiRuntime::tirerMutations() {
@@ -181,7 +175,7 @@ json::object WifiRuntime::tirerMutations() {
 
 void WifiRuntime::revoquerSession(std::string_view token) {
   const std::string empreinte = wifi::sha256Hexa(token);
-  const std::lock_guard<std::mutex> garde(verrou_);
+  std::unique_lock<std::mutex> garde(verrou_);
   for (json::value& valeur : etat_.sessions) {
     if (!valeur.is_object()) {
       continue;
@@ -194,25 +188,37 @@ void WifiRuntime::revoquerSession(std::string_view token) {
       session["revoquee"] = true;
     }
   }
-  sauvegarderSansVerrou();
+  std::optional<Sauvegarde> sauvegarde = preparerSauvegardeSansVerrou();
+  garde.unlock();
+  ecrireSauvegarde(std::move(sauvegarde));
 }
 
-http::Reponse WifiRuntime::traiter(const http::Requete& requete) {
+http::Reponse WifiRuntime::traiter(http::Requete requete) {
   const wifi::ContexteRoutes contexte{configuration_.documents, configuration_.dossierSecours,
                                       configuration_.nouveauJeton};
-  const std::int64_t maintenant = configuration_.horloge();
   try {
-    const std::lock_guard<std::mutex> garde(verrou_);
-    wifi::ResultatRoute resultat = wifi::router(etat_, requete, maintenant, contexte);
-    if (resultat.sauvegarder) {
-      sauvegarderSansVerrou();
+    if (auto refus = wifi::refusPrealable(requete, configuration_.nomsMachine)) {
+      return std::move(*refus);
     }
+    if (requete.methode == "POST" && !requete.corpsJson) {
+      requete.corpsJson = wifi::lireCorpsJson(requete.corps);  // parsed before the lock
+      std::string().swap(requete.corps);
+    }
+    std::optional<Sauvegarde> sauvegarde;
+    wifi::ResultatRoute resultat;
+    {
+      const std::lock_guard<std::mutex> garde(verrou_);
+      resultat = wifi::router(etat_, requete, configuration_.horloge(), contexte);
+      if (resultat.sauvegarder) {
+        sauvegarde = preparerSauvegardeSansVerrou();
+      }
+    }
+    ecrireSauvegarde(std::move(sauvegarde));
     return std::move(resultat.reponse);
   } catch (const std::exception&) {
     return http::Reponse{500,
                          std::string(wifi::TYPE_JSON),
                          R"({"ok":false,"erreur":"Erreur interne du serveur Wi-Fi local."})",
-                         nullptr,
                          {}};
   }
 }

@@ -3,14 +3,15 @@
 
 #include "documents/documents.hpp"
 #include "plateforme/horloge.hpp"
+#include "wifi/boucle_serveur.hpp"
 #include "wifi/http.hpp"
 
 #include <boost/json.hpp>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,15 +33,20 @@ inline constexpr std::int64_t DUREE_SESSION_MS = 86'400'000;
 inline constexpr std::int64_t INACTIVITE_MAX_MS = 300'000;
 /// The server's default port.
 inline constexpr std::uint16_t PORT_DEFAUT = 47820;
-/// Connections served at the same time; one more is closed at once.
-inline constexpr std::size_t CONNEXIONS_MAX = 256;
-/// Time allowed for a whole request (header block and body) to arrive.
-inline constexpr std::chrono::milliseconds DELAI_REQUETE{10'000};
 
-/// Failed logins of one identifier, for the login throttle.
+/// Failed logins of one identifier from one client address, or of one client address across
+/// identifiers, for the login throttle.
 struct EchecsConnexion {
   int echecs = 0;
   std::int64_t bloque_jusqua_ms = 0;
+  std::int64_t premier_echec_ms = 0;
+};
+
+/// A session dropped from the list: its token's fingerprint and the refusal it gets.
+struct SessionTerminee {
+  std::string empreinte;
+  std::string message;
+  std::int64_t fin_ms = 0;
 };
 
 /// The state record of the collaboration server, with its values at process start.
@@ -62,12 +68,19 @@ struct WifiState {
   bool comptes_maj = false;
   bool invitations_maj = false;
 
-  // Working data, never published nor saved: `tables` serialised once for the snapshot route
-  // (dropped whenever `tables` changes, and only valid for `tables_json_revision`), and the
-  // failed logins per lower-cased identifier.
+  // Working data, never published nor saved: `tables`, `structure` and `tombstones` serialised
+  // once for the snapshot route (dropped whenever `tables` changes, and only valid for
+  // `tables_json_revision`); the failed logins per client address and lower-cased identifier
+  // (key: address, "\n", identifier) and per client address; the ended sessions' refusals;
+  // the revision the state file promises never to go below (see etat_fichier.hpp).
   std::shared_ptr<const std::string> tables_json;
+  std::shared_ptr<const std::string> structure_json;
+  std::shared_ptr<const std::string> tombstones_json;
   std::uint64_t tables_json_revision = 0;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_connexion;
+  std::map<std::string, EchecsConnexion, std::less<>> echecs_adresse;
+  std::deque<SessionTerminee> sessions_terminees;
+  std::uint64_t revision_plafond = 0;
 };
 
 /// What the server needs from outside; tests replace every part.
@@ -84,11 +97,15 @@ struct ConfigurationWifi {
   /// Folder read when the table lacks a document; empty: none.
   std::optional<std::filesystem::path> dossierSecours;
   std::function<std::string()> nouveauJeton;
-  std::size_t connexionsMax = CONNEXIONS_MAX;
-  std::chrono::milliseconds delaiRequete = DELAI_REQUETE;
+  /// The host names, besides IP literals, "localhost" and ".local" names, that requests may
+  /// carry in their "host" header.
+  std::vector<std::string> nomsMachine;
+  /// Deadlines, rates, the connection cap and the workers of the event loop.
+  wifi::ReglagesServeur reglagesServeur;
 
   /// The application's own: system clock, the user's data folder, the production candidate
-  /// list, the embedded table, "../dist", tokens from the system's random source.
+  /// list, the embedded table, "../dist", tokens from the system's random source, the
+  /// machine's host name.
   static ConfigurationWifi production();
 };
 
@@ -113,7 +130,8 @@ class WifiRuntime {
   /// the listener unless it runs. The status object, or the French error.
   std::variant<boost::json::object, std::string> demarrer(std::uint16_t port,
                                                           std::string_view snapshotJson);
-  /// Clears the running flag and waits for the listener to close its socket.
+  /// Clears the running flag, closes the listener and the connections (answers in progress get
+  /// at most DELAI_FIN_ARRET to finish) and saves the state file.
   void arreter();
   /// {"ok": true, "revision": n}, or the French error when the text does not parse.
   std::variant<boost::json::object, std::string> majSnapshot(std::string_view snapshotJson);
@@ -123,8 +141,10 @@ class WifiRuntime {
   /// Revokes every session with this token (or, for a session restored from the state file,
   /// its fingerprint); saves the state file.
   void revoquerSession(std::string_view token);
-  /// Routes one request under the lock and saves the state file when the route asks for it.
-  http::Reponse traiter(const http::Requete& requete);
+  /// Refuses a foreign host or a POST without the JSON type, reads the body, then routes the
+  /// request under the lock; the state file, when the route asks for it, is written after the
+  /// lock is released.
+  http::Reponse traiter(http::Requete requete);
 
   /// Runs `operation` on the state with the mutex held for its whole duration, and returns what
   /// it returns. The operation must not keep a reference to the state.
@@ -135,21 +155,40 @@ class WifiRuntime {
   }
 
  private:
-  void sauvegarderSansVerrou();
+  /// The state file's text, built under the lock, written after it is released.
+  struct Sauvegarde {
+    std::filesystem::path chemin;
+    std::string texte;
+    std::uint64_t generation = 0;
+  };
+  [[nodiscard]] std::optional<Sauvegarde> preparerSauvegardeSansVerrou();
+  /// A save when the revision has passed the ceiling the file promises.
+  [[nodiscard]] std::optional<Sauvegarde> sauvegardeDuPlafondSansVerrou();
+  void ecrireSauvegarde(std::optional<Sauvegarde> sauvegarde);
   void restaurerSansVerrou();
-  void ecouter(int ecouteur);
-  void servirConnexion(int connexion);
 
   ConfigurationWifi configuration_;
   std::atomic<bool> actif_{false};
   mutable std::mutex verrou_;
   WifiState etat_;
+  // Under verrou_: the folder whose state file was read (at the first start or the first save,
+  // whichever comes first; never again in the same run, and nothing is written to a folder
+  // whose file was not read first), whether that file may be replaced, and the number of the
+  // last save prepared.
+  std::optional<std::filesystem::path> dossierExamine_;
+  bool fichierRemplacable_ = true;
+  std::uint64_t generationSauvegarde_ = 0;
+
+  // What the owner is told about the state file ("alerte_etat" of the status).
+  mutable std::mutex verrouAlerte_;
+  std::string alerteLecture_;
+  std::string alerteEcriture_;
+
+  std::mutex verrouFichier_;  // one writer of the state file at a time
+  std::uint64_t generationEcrite_ = 0;
 
   std::mutex verrouCycle_;  // serialises start and stop
-  std::thread ecouteur_;
-  std::mutex verrouConnexions_;
-  std::condition_variable finConnexion_;
-  std::size_t connexions_ = 0;
+  std::unique_ptr<wifi::ServeurConnexions> serveur_;
 };
 
 /// True when the session object is active at `maintenant_ms`: not revoked, not expired, and

@@ -25,7 +25,15 @@
 #include <string>
 #include <string_view>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace riviro {
 namespace {
@@ -220,9 +228,75 @@ TEST(Persistance, RelectureApresRedemarrage) {
   EXPECT_EQ(apres, boost::json::value(VALEUR_PERSISTANTE));
 }
 
+// Slow readers of a large snapshot are still connected when the window closes: the process must
+// not wait for them (main() measures the closing).
+std::vector<int> lecteursLents;
+std::chrono::steady_clock::time_point fermetureDemandee;
+
+int connecterBoucleLocale(std::uint16_t port, int tampon) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (tampon > 0)
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &tampon, sizeof tampon);
+  timeval delai{5, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+TEST(Fermeture, ServeurEnMarcheAvecLecteursLents) {
+  const auto port = valeur(R"(
+    const fiches = Array.from({ length: 5000 }, (_, i) => ({ id: 'f' + i, version_enregistrement: 1,
+                                                           observations: 'a'.repeat(1000) }));
+    const snapshot = { comptes: [{ id: 'g', identifiant: 'gerant', role: 'lecteur',
+                                   pin_hash_hex: 'p', actif: true }],
+                       tables: { module1: fiches } };
+    const statut = await window.__RIVIRO__.invoke('demarrer_serveur_wifi',
+      { port: 0, snapshotJson: JSON.stringify(snapshot) });
+    return JSON.parse(statut).port;)");
+  ASSERT_TRUE(port.is_number());
+  const auto numero = static_cast<std::uint16_t>(port.to_number<int>());
+
+  const std::string corps = R"({"identifiant":"gerant","pin_hash_hex":"p"})";
+  const std::string login = "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/json\r\nContent-Length: " +
+                            std::to_string(corps.size()) + "\r\n\r\n" + corps;
+  const int s = connecterBoucleLocale(numero, 0);
+  ASSERT_GE(s, 0);
+  send(s, login.data(), login.size(), MSG_NOSIGNAL);
+  std::string reponse;
+  char tampon[4096];
+  for (ssize_t n; (n = recv(s, tampon, sizeof tampon, 0)) > 0;)
+    reponse.append(tampon, static_cast<std::size_t>(n));
+  close(s);
+  const auto debutCorps = reponse.find("\r\n\r\n");
+  ASSERT_NE(debutCorps, std::string::npos) << reponse;
+  const std::string jeton(
+      boost::json::parse(reponse.substr(debutCorps + 4)).at("token").as_string());
+
+  const std::string demande = "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Authorization: Bearer " +
+                              jeton + "\r\n\r\n";
+  for (int i = 0; i < 20; ++i) {
+    const int lecteur = connecterBoucleLocale(numero, 4096);
+    ASSERT_GE(lecteur, 0);
+    send(lecteur, demande.data(), demande.size(), MSG_NOSIGNAL);
+    lecteursLents.push_back(lecteur);  // read nothing, close nothing
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the answers are being written
+}
+
 // ---------------------------------------------------------------------------------------------
 
 constexpr guint DELAI_CHARGEMENT_S = 60;
+/// Longest time from the window's closing to the end of the start-up function, server stopped.
+constexpr auto FERMETURE_MAX = std::chrono::seconds(2);
 
 struct Execution {
   int statut = 1;
@@ -232,6 +306,7 @@ struct Execution {
 gboolean lancerTests(gpointer donnees) {
   auto* execution = static_cast<Execution*>(donnees);
   execution->statut = RUN_ALL_TESTS();
+  fermetureDemandee = std::chrono::steady_clock::now();
   shellEnCours->fermer();
   return G_SOURCE_REMOVE;
 }
@@ -308,5 +383,15 @@ int main(int argc, char** argv) {
     g_timeout_add_seconds(riviro::DELAI_CHARGEMENT_S, riviro::chargementTropLong, &execution);
   };
   const int demarrage = riviro::demarrerApplication(riviro::tableDocuments(), options);
+  if (!riviro::lecteursLents.empty()) {
+    const auto duree = std::chrono::steady_clock::now() - riviro::fermetureDemandee;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duree).count();
+    std::printf("fermeture avec %zu lecteurs lents connectés : %lld ms\n",
+                riviro::lecteursLents.size(), static_cast<long long>(ms));
+    if (duree > riviro::FERMETURE_MAX) {
+      std::printf("ÉCHEC : la fermeture a pris plus de 2 s\n");
+      return 1;
+    }
+  }
   return demarrage != 0 ? demarrage : execution.statut;
 }
