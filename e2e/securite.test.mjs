@@ -40,14 +40,16 @@ describe('initialisation, connexion et verrouillage', () => {
     await init.racine.waitFor();
     assert.equal(await init.champ('init-nom-structure').inputValue(), 'Garde Plus');
     assert.equal(await init.champ('init-ville').inputValue(), 'Dakar');
+    // The PIN is never kept in the draft: creating the account sends the user back to step 1,
+    // on the PIN field, with the message about it.
     await init.creer();
     assert.equal(
       await page.getByRole('alert').textContent(),
       'Le code PIN doit comporter exactement 6 chiffres.',
     );
-    await page.getByRole('button', { name: 'Précédent' }).click();
     assert.equal(await init.champ('init-identifiant').inputValue(), 'Patron');
     assert.equal(await init.champ('init-pin').inputValue(), '');
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset.testid), 'init-pin');
     // Start this device afresh for the next test.
     await page.evaluate(() => window.localStorage.clear());
   });
