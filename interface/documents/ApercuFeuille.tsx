@@ -90,8 +90,27 @@ function Tableau({
   const { decalage, lignes } = tranchePage(doc.lignes, page, orientation);
   const etiquette = (j: number) => typeDocument === 'fiche' && (j === 0 || j === 2);
   const totaux = derniere && doc.ligneTotaux && doc.ligneTotaux.length > 0 ? doc.ligneTotaux : null;
+  // The document's own column widths (a record sheet's label and value columns) hold whatever
+  // the length of a value, as they do in the PDF.
+  const largeurs =
+    doc.largeursColonnes && doc.largeursColonnes.length === doc.entetes.length
+      ? doc.largeursColonnes
+      : null;
   return (
-    <table className="riviro-feuille-tableau">
+    <table
+      className={
+        largeurs
+          ? 'riviro-feuille-tableau riviro-feuille-tableau-largeurs'
+          : 'riviro-feuille-tableau'
+      }
+    >
+      {largeurs && (
+        <colgroup>
+          {largeurs.map((largeur, j) => (
+            <col key={j} style={{ width: largeur }} />
+          ))}
+        </colgroup>
+      )}
       <thead>
         <tr>
           {doc.entetes.map((entete, j) => (

@@ -5,6 +5,7 @@ import {
   COULEURS_A4 as C,
   FONCTION_DEFAUT,
   FORMATS_PIED,
+  LONGUEUR_CELLULE_SECABLE,
   VILLE_VIDE,
   gabaritA4,
   type DocumentA4,
@@ -38,9 +39,12 @@ h1{font-size:16px;text-align:center;text-transform:uppercase;margin:0 0 14px}
 table{width:100%;border-collapse:collapse;border:1pt solid ${C.bordure};font-size:${taille}px;table-layout:auto}
 thead{display:table-header-group}
 tr{break-inside:avoid;page-break-inside:avoid}
+tr.secable{break-inside:auto;page-break-inside:auto}
 th{background:${C.bleu};color:${C.texteEntete};border:0.75pt solid #93A8D8}
 td{border:0.75pt solid ${C.lignesInternes}}
-th,td{overflow-wrap:anywhere;word-break:break-word}
+th,td{overflow-wrap:break-word}
+td{white-space:pre-line}
+table.largeurs{table-layout:fixed}
 tr.alterne td{background:${C.ligneAlternee}}
 tr.totaux td{background:${C.totaux};font-weight:700}
 .signature{margin-left:auto;width:270px;text-align:center;font-size:12px;margin-top:24px;break-inside:avoid;page-break-inside:avoid}
@@ -106,7 +110,11 @@ function tableau(doc: DocumentA4): string {
     const cellules = colonnes(ligne)
       .map((t, j) => cellule('td', t, doc.alignementsCellules?.[i]?.[j], aligne[j], densite))
       .join('');
-    return `<tr${i % 2 === 1 ? ' class="alterne"' : ''}>${cellules}</tr>`;
+    const classes = [
+      i % 2 === 1 ? 'alterne' : '',
+      ligne.some((t) => String(t ?? '').length >= LONGUEUR_CELLULE_SECABLE) ? 'secable' : '',
+    ].filter((c) => c !== '');
+    return `<tr${classes.length > 0 ? ` class="${classes.join(' ')}"` : ''}>${cellules}</tr>`;
   });
   if (doc.ligneTotaux && doc.ligneTotaux.length > 0) {
     const cellules = colonnes(doc.ligneTotaux)
@@ -114,7 +122,15 @@ function tableau(doc: DocumentA4): string {
       .join('');
     lignes.push(`<tr class="totaux">${cellules}</tr>`);
   }
-  return `<table><thead><tr>${tete}</tr></thead><tbody>${lignes.join('')}</tbody></table>`;
+  const largeurs =
+    doc.largeursColonnes && doc.largeursColonnes.length === n ? doc.largeursColonnes : null;
+  const colonnesFixes = largeurs
+    ? `<colgroup>${largeurs.map((l) => `<col style="width:${echapperHtml(l)}">`).join('')}</colgroup>`
+    : '';
+  return (
+    `<table${largeurs ? ' class="largeurs"' : ''}>${colonnesFixes}<thead><tr>${tete}</tr></thead>` +
+    `<tbody>${lignes.join('')}</tbody></table>`
+  );
 }
 
 function signature(doc: DocumentA4): string {

@@ -125,3 +125,10 @@ export const PART_BLEUE_BANDEAU = 0.74;
 /** City printed when none is set, and function printed when none is set. */
 export const VILLE_VIDE = '________';
 export const FONCTION_DEFAUT = 'Le Responsable';
+
+/**
+ * A cell this long (a note of several thousand characters) may be taller than what is left of
+ * a page, or than a whole page: its row is then allowed to flow across pages instead of
+ * leaving a page half empty or overflowing it.
+ */
+export const LONGUEUR_CELLULE_SECABLE = 600;

@@ -14,6 +14,7 @@ import {
   COULEURS_A4 as C,
   FONCTION_DEFAUT,
   FORMATS_PIED,
+  LONGUEUR_CELLULE_SECABLE,
   PART_BLEUE_BANDEAU,
   VILLE_VIDE,
   gabaritA4,
@@ -169,6 +170,13 @@ const LAYOUT_TRAITS = {
     i === 0 || i === (node.table.widths?.length ?? 0) ? C.bordure : C.lignesInternes,
 };
 
+/** Rows stay whole on one page unless some cell is long enough to need the room of several. */
+export function lignesInsecables(doc: Pick<DocumentA4, 'lignes'>): boolean {
+  return !doc.lignes.some((ligne) =>
+    ligne.some((cellule) => String(cellule ?? '').length >= LONGUEUR_CELLULE_SECABLE),
+  );
+}
+
 function tableau(doc: DocumentA4, orientation: OrientationA4): Content {
   const n = Math.max(1, doc.entetes.length);
   const taille = taillePoliceTableau(orientation, n);
@@ -213,7 +221,7 @@ function tableau(doc: DocumentA4, orientation: OrientationA4): Content {
   return {
     table: {
       headerRows: 1,
-      dontBreakRows: true,
+      dontBreakRows: lignesInsecables(doc),
       widths: largeurs,
       body: [entetes, ...corps, ...totaux] as unknown as TableCell[][],
     },

@@ -193,6 +193,36 @@ describe('real PDF files', { timeout: 60_000 }, () => {
     expect(t).toContain('120 000 FCFA');
   });
 
+  it('a sheet with a 5,000-character note flows across pages: no half-empty first page, signature with the end', async () => {
+    const mots = 'contrôle du portail, ronde du périmètre et relève consignée au registre ';
+    const note = `DÉBUT ${mots.repeat(Math.ceil(5000 / mots.length))}FIN`;
+    const doc = composerDocumentA4(
+      module1,
+      [{ ...contrats[0], nom_client: 'Résidence 😀 Bleue ✅', observations: note }],
+      'Contrat de gardiennage',
+      'portrait',
+      'fiche',
+      reglagesParDefaut(),
+      'FCFA',
+      structure,
+      true,
+      maintenant,
+    );
+    const chemin = await ecrirePdf('fiche-note-longue', doc);
+    const pages = texte(chemin)
+      .split('\f')
+      .filter((p) => p.trim() !== '');
+    expect(pages).toHaveLength(2);
+    expect(pages[0]).toContain('DÉBUT');
+    expect(pages[1]).toContain('FIN');
+    expect(pages[1]).toContain('Fait à Brazzaville, le 05/03/2026');
+    expect(pages[1]).toContain('A4 Portrait · Page 2 sur 2');
+    // Characters the font cannot draw are left out rather than printed as boxes.
+    expect(pages[0]).toMatch(/Résidence\s+Bleue/);
+    expect(pages[0]).not.toMatch(/[\u{1F600}\u{2705}]/u);
+    execFileSync('pdftoppm', ['-png', '-r', '50', chemin, join(dossier, 'fiche-note-longue')]);
+  });
+
   // Pictures stored under an image/png label whose bytes are something else: the engine
   // refuses them, and the rendering must say so in French instead of waiting for ever.
   it.each([

@@ -4,7 +4,8 @@
 import { chargerMoteurPdf, type MoteurPdf } from './moteurPdf';
 import { definitionPdfA4, type DefinitionPdf } from './pdf-a4-definition';
 import type { DocumentA4 } from './modele';
-import { base64DOctets, texteErreur } from './sorties-outils';
+import { couvertureDePolice, definitionDessinable, type Couverture } from './glyphes';
+import { base64DOctets, octetsDeBase64, texteErreur } from './sorties-outils';
 
 export { definitionPdfA4, type DefinitionPdf } from './pdf-a4-definition';
 
@@ -107,6 +108,21 @@ interface CibleEvenements {
   removeEventListener?(type: 'error', rappel: (e: ErrorEvent) => void): void;
 }
 
+const couvertures = new WeakMap<TableFontes, Map<string, Couverture>>();
+
+/** What the face can draw, read once from its character map; everything when it is missing. */
+function couverture(table: TableFontes, face: string): Couverture {
+  let parFace = couvertures.get(table);
+  if (!parFace) couvertures.set(table, (parFace = new Map()));
+  let resultat = parFace.get(face);
+  if (!resultat) {
+    const base64 = table[face];
+    resultat = typeof base64 === 'string' ? couvertureDePolice(octetsDeBase64(base64)) : () => true;
+    parFace.set(face, resultat);
+  }
+  return resultat;
+}
+
 function assembler(morceaux: readonly Uint8Array[]): Uint8Array {
   const total = morceaux.reduce((n, m) => n + m.length, 0);
   const octets = new Uint8Array(total);
@@ -119,7 +135,8 @@ function assembler(morceaux: readonly Uint8Array[]): Uint8Array {
 }
 
 /**
- * Renders a definition with an engine. The document is laid out at once (so a layout error
+ * Renders a definition with an engine, its texts cut down to the characters the font can draw
+ * (an emoji would print as an empty box). The document is laid out at once (so a layout error
  * throws here), then its bytes are collected; every failure, also one the engine raises later,
  * rejects the promise, which always settles.
  */
@@ -127,10 +144,10 @@ export function rendreBase64(moteur: MoteurPdf, definition: DefinitionPdf): Prom
   const complet = moteur as unknown as MoteurComplet;
   const table = tableDeFontes(complet.vfs);
   const { famille, faces } = choisirPolice(table);
-  const avecPolice = {
-    ...definition,
-    defaultStyle: { ...definition.defaultStyle, font: famille },
-  };
+  const avecPolice = definitionDessinable(
+    { ...definition, defaultStyle: { ...definition.defaultStyle, font: famille } },
+    couverture(table, faces.normal),
+  );
   const fenetre = globalThis as CibleEvenements;
   return new Promise((resoudre, rejeter) => {
     let fini = false;
