@@ -8,7 +8,7 @@ const MODULES_PURS = [
   'interface/records/{dates,nombres,pays,mise-en-page,csv}*.ts',
   'interface/records/module/{liste-visible,colonnes-telephone,couleurs-statut,formulaire-valeurs}*.ts',
   'interface/documents/{modele,qr,reglages-tableau,composition}*.ts',
-  'interface/accounts/{journal-chaine,droits,comptes,structure}*.ts',
+  'interface/accounts/{journal-chaine,droits,comptes,structure,invitations,collaborateurs}*.ts',
   'interface/accounts/{sync-paquet,sauvegarde-enveloppe,sauvegarde-chiffrement}*.ts',
   'interface/hote/*.ts',
   'interface/training/{quiz,aide,editeur,images-editeur}.ts',

@@ -1,7 +1,6 @@
-// Accounts of the device: the `Compte` record, the capabilities of each role and the lookup of
-// an account by the identifier typed at login. Reading and storing are the store's (store-comptes).
-
-export type Role = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
+// Accounts of the device: the `Compte` record and the lookup of an account by the identifier
+// typed at login. A role's capabilities are in droits.ts; reading and storing are the store's
+// (store-comptes).
 
 export interface Compte {
   id: string;
@@ -23,61 +22,6 @@ export interface Compte {
   telephone_whatsapp?: string;
   /** ISO 8601 UTC. */
   cree_le: string;
-}
-
-export interface DroitsRole {
-  peutEcrire: boolean;
-  peutSupprimer: boolean;
-  peutGererEquipe: boolean;
-  peutGererParametres: boolean;
-  peutVoirAudit: boolean;
-}
-
-const AUCUN_DROIT: DroitsRole = Object.freeze({
-  peutEcrire: false,
-  peutSupprimer: false,
-  peutGererEquipe: false,
-  peutGererParametres: false,
-  peutVoirAudit: false,
-});
-
-const DROITS: Readonly<Record<Role, DroitsRole>> = Object.freeze({
-  proprietaire: Object.freeze({
-    peutEcrire: true,
-    peutSupprimer: true,
-    peutGererEquipe: true,
-    peutGererParametres: true,
-    peutVoirAudit: true,
-  }),
-  gestionnaire: Object.freeze({
-    ...AUCUN_DROIT,
-    peutEcrire: true,
-    peutSupprimer: true,
-    peutVoirAudit: true,
-  }),
-  operateur: Object.freeze({ ...AUCUN_DROIT, peutEcrire: true }),
-  lecteur: AUCUN_DROIT,
-});
-
-const LIBELLES: Readonly<Record<Role, string>> = Object.freeze({
-  proprietaire: 'Propriétaire',
-  gestionnaire: 'Gestionnaire',
-  operateur: 'Opérateur',
-  lecteur: 'Lecteur',
-});
-
-function estRole(role: unknown): role is Role {
-  return typeof role === 'string' && Object.prototype.hasOwnProperty.call(DROITS, role);
-}
-
-/** The capabilities of a role; an unknown role (or none) has none. */
-export function droitsRole(role: string | null | undefined): DroitsRole {
-  return estRole(role) ? DROITS[role] : AUCUN_DROIT;
-}
-
-/** "Propriétaire", "Gestionnaire", "Opérateur" or "Lecteur" (any other value). */
-export function libelleRole(role: string | null | undefined): string {
-  return estRole(role) ? LIBELLES[role] : LIBELLES.lecteur;
 }
 
 /** The identifier as compared at login: trimmed and lower-cased. */

@@ -2,7 +2,8 @@
 // navigation and the device adaptation, and hosts the application frame.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { droitsRole, type Compte } from '../accounts/comptes';
+import type { Compte } from '../accounts/comptes';
+import { droitsRole } from '../accounts/droits';
 import { EcranConnexion } from '../accounts/EcranConnexion';
 import { EcranInitialisation } from '../accounts/EcranInitialisation';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';

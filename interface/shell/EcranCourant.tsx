@@ -1,7 +1,8 @@
 // The screen in view inside the frame. A screen whose capability is missing renders nothing.
 
-import { droitsRole, type Compte } from '../accounts/comptes';
+import type { Compte } from '../accounts/comptes';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
+import { droitsRole } from '../accounts/droits';
 import { EcranParametres } from '../accounts/EcranParametres';
 import { JournalEcran } from '../accounts/JournalEcran';
 import { PaquetsSync } from '../accounts/PaquetsSync';

@@ -2,7 +2,8 @@
 // cards and quick access to the five modules with their record counts.
 
 import { useState } from 'react';
-import { libelleRole, type Compte } from '../accounts/comptes';
+import type { Compte } from '../accounts/comptes';
+import { libelleRole } from '../accounts/droits';
 import type { Structure } from '../accounts/structure';
 import { MODULES } from '../records/catalogue';
 import { paysParCode } from '../records/pays';

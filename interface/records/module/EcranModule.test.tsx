@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { droitsRole } from '../../accounts/comptes';
+import { droitsRole } from '../../accounts/droits';
 import { structureParDefaut } from '../../accounts/structure';
 import { moduleOuPremier } from '../catalogue';
 import { enregistrerFiche, lireTable, lireTombstones } from '../store';

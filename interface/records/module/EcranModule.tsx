@@ -1,8 +1,7 @@
 // The module screen: one generic screen for every module of the catalogue, with its three views
 // (list, form, detail), its dialogs and its answer to the back protocol.
 
-import type { Role } from '../../accounts/comptes';
-import type { DroitsRole } from '../../accounts/comptes';
+import type { DroitsRole, Role } from '../../accounts/droits';
 import type { Structure } from '../../accounts/structure';
 import type { DefinitionModule } from '../catalogue';
 import type { TablesSnapshot } from './chargement';
