@@ -37,8 +37,11 @@ export class EcranConnexion {
     this.raison = page.getByTestId('connexion-raison');
     this.erreur = page.getByTestId('connexion-erreur');
   }
+  /** With several active accounts the identifier is chosen in a list, else typed. */
   async deverrouiller(identifiant, pin) {
-    await this.compte.fill(identifiant);
+    const liste = await this.compte.evaluate((e) => e.tagName === 'SELECT');
+    if (liste) await this.compte.selectOption(identifiant);
+    else await this.compte.fill(identifiant);
     await this.pin.fill(pin);
     await this.page.getByRole('button', { name: "Déverrouiller l'application" }).click();
   }

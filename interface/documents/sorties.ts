@@ -183,8 +183,12 @@ export async function partagerFichier(
 }
 
 /** Opens WhatsApp with the text; a failing host opening falls back to the next route. */
-export async function ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatWhatsApp> {
-  const url = lienWhatsApp(texte, numero);
+export function ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatWhatsApp> {
+  return ouvrirLienWhatsApp(lienWhatsApp(texte, numero));
+}
+
+/** Opens a WhatsApp link: desktop host, then mobile host, then a new browser window. */
+export async function ouvrirLienWhatsApp(url: string): Promise<ResultatWhatsApp> {
   const fini = { ok: true, url, message: MESSAGE_WHATSAPP_OUVERT };
   if (pontBureau()) {
     try {

@@ -4,6 +4,7 @@ import { moduleParId } from '../records/catalogue';
 import {
   HOTE_WHATSAPP,
   lienWhatsApp,
+  lienWhatsAppSansDestinataire,
   NUMERO_SUPPORT_WHATSAPP,
   numeroWhatsApp,
   recapitulatifWhatsApp,
@@ -34,6 +35,12 @@ describe('lien WhatsApp', () => {
         "*%C3%89t%C3%A9*%20%E2%80%94%201%20000%20FCFA%20%26%2050%20%25%20%3F%0AOK%20(a-b_c.d!~'*)",
     );
     expect(new URL(lien).searchParams.get('text')).toBe(texte);
+  });
+
+  it('peut laisser WhatsApp demander le destinataire', () => {
+    const lien = lienWhatsAppSansDestinataire('Code : *004217*');
+    expect(lien).toBe(`https://${HOTE_WHATSAPP}/?text=Code%20%3A%20*004217*`);
+    expect(lien).not.toContain(NUMERO_SUPPORT_WHATSAPP);
   });
 });
 

@@ -25,6 +25,15 @@ export function lienWhatsApp(texte: string, numero?: string | null): string {
   return `https://${HOTE_WHATSAPP}/${numeroWhatsApp(numero)}?text=${encodeURIComponent(texte)}`;
 }
 
+/**
+ * The click-to-chat link without a recipient ("https://{host}/?text={text}"): WhatsApp asks
+ * whom to send it to. For messages meant for someone whose number is not known, which must not
+ * go to the support number.
+ */
+export function lienWhatsAppSansDestinataire(texte: string): string {
+  return `https://${HOTE_WHATSAPP}/?text=${encodeURIComponent(texte)}`;
+}
+
 function valeurPresente(valeur: unknown): valeur is string | number | boolean {
   if (typeof valeur === 'string') return valeur.trim() !== '';
   return typeof valeur === 'number' || typeof valeur === 'boolean';

@@ -8,6 +8,7 @@ import { EcranConnexion } from '../accounts/EcranConnexion';
 import { EcranInitialisation } from '../accounts/EcranInitialisation';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
 import { ModaleConflitsSync } from '../accounts/ModaleConflitsSync';
+import { useEtatEquipe } from '../accounts/etat-equipe';
 import {
   RAISON_VERROU_MANUEL,
   creerSurveillanceVerrou,
@@ -20,6 +21,7 @@ import type { ChoixConflit, ConflitSync } from '../accounts/sync-paquet';
 import { ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
+import { lireComptes } from '../records/store-comptes';
 import { messageErreurMagasin } from '../records/store-erreurs';
 import { Cadre, type ActionsCadre } from './Cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
@@ -66,7 +68,8 @@ export function App() {
   const [essai, setEssai] = useState(0);
   const [conflits, setConflits] = useState<ConflitSync[]>([]);
   const [sauvegarde, setSauvegarde] = useState<EtatDialogueSauvegarde | null>(null);
-  const [messageEquipe, setMessageEquipe] = useState('');
+  const equipe = useEtatEquipe();
+  const afficherMessageEquipe = equipe.afficherMessage;
 
   const charge = boot !== null;
   const estSecondaire = boot?.detection.estSecondaire === true;
@@ -128,6 +131,8 @@ export function App() {
     setNav(fermerMenus);
     // The passphrase never outlives the session.
     setSauvegarde(null);
+    // The login screen checks the accounts as stored now (a collaborator revoked meanwhile).
+    lireComptes().then(setComptes, () => undefined);
   }, []);
 
   // Conflicts met by the collaboration client join the pending list, oldest first.
@@ -150,10 +155,10 @@ export function App() {
         estSecondaire,
       });
       setConflits((l) => l.filter((c) => c !== conflit));
-      if (message) setMessageEquipe(message);
+      if (message) afficherMessageEquipe(message);
       recompter();
     },
-    [session.compte?.identifiant, estSecondaire, recompter],
+    [session.compte?.identifiant, estSecondaire, recompter, afficherMessageEquipe],
   );
 
   useEffect(() => {
@@ -257,10 +262,10 @@ export function App() {
         surRecompter={recompter}
         sauvegarde={sauvegarde}
         surSauvegarde={setSauvegarde}
-        messageEquipe={messageEquipe}
-        surMessageEquipe={setMessageEquipe}
         surConflits={(nouveaux) => setConflits((l) => [...l, ...nouveaux])}
         formation={formation}
+        equipe={equipe}
+        surComptes={setComptes}
         surChargerExemples={async () => {
           await chargerExemples(session.compte?.identifiant ?? '');
           recompter();

@@ -3,7 +3,9 @@
 import type { Compte } from '../accounts/comptes';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
 import { droitsRole } from '../accounts/droits';
+import { EcranEquipe } from '../accounts/EcranEquipe';
 import { EcranParametres } from '../accounts/EcranParametres';
+import type { EtatEquipe } from '../accounts/etat-equipe';
 import { JournalEcran } from '../accounts/JournalEcran';
 import { PaquetsSync } from '../accounts/PaquetsSync';
 import type { Structure } from '../accounts/structure';
@@ -34,10 +36,11 @@ export interface ProprietesEcranCourant {
   formation: boolean;
   sauvegarde: EtatDialogueSauvegarde | null;
   surSauvegarde(etat: EtatDialogueSauvegarde | null): void;
-  /** The team screen's message line, where conflict resolutions also report. */
-  messageEquipe: string;
-  surMessageEquipe(message: string): void;
   surConflits(conflits: ConflitSync[]): void;
+  /** The team screen's message line and invitation shown, kept by the shell. */
+  equipe: EtatEquipe;
+  /** The account list changed on the team screen. */
+  surComptes(comptes: Compte[]): void;
 }
 
 export function EcranCourant(p: ProprietesEcranCourant) {
@@ -99,21 +102,22 @@ export function EcranCourant(p: ProprietesEcranCourant) {
       );
     case 'equipe':
       return (
-        <>
-          <EcranAVenir id="equipe" titre={ECRANS.equipe.titreDefaut} icone="equipe" />
-          {p.messageEquipe !== '' && (
-            <div className="riviro-alert-info" role="status" data-testid="message-equipe">
-              {p.messageEquipe}
-            </div>
-          )}
-          <PaquetsSync
-            identifiantCourt={p.identifiantCourt}
-            utilisateur={p.compte.identifiant}
-            signaler={p.surMessageEquipe}
-            surConflits={p.surConflits}
-            surRecompter={p.surRecompter}
-          />
-        </>
+        <EcranEquipe
+          compte={p.compte}
+          droits={droitsRole(p.compte.role)}
+          structure={p.structure}
+          etat={p.equipe}
+          surComptes={p.surComptes}
+          paquets={
+            <PaquetsSync
+              identifiantCourt={p.identifiantCourt}
+              utilisateur={p.compte.identifiant}
+              signaler={p.equipe.afficherMessage}
+              surConflits={p.surConflits}
+              surRecompter={p.surRecompter}
+            />
+          }
+        />
       );
     case 'formation':
       return (
