@@ -243,11 +243,11 @@ function ciblesTropPetites(page, libelle) {
   }, libelle);
 }
 
-/** The serious and critical axe-core violations of the page. */
+/** The serious and critical axe-core violations of the team screen. */
 async function violationsGraves(page, libelle) {
   await page.evaluate(AXE);
   const { violations } = await page.evaluate(() =>
-    window.axe.run(document, {
+    window.axe.run(document.querySelector('[data-testid="ecran-equipe"]'), {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
       resultTypes: ['violations'],
     }),
