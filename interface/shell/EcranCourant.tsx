@@ -17,8 +17,6 @@ import { EcranAPropos } from '../training/EcranAPropos';
 import { EcranFormation } from '../training/EcranFormation';
 import type { ActionsCadre } from './Cadre';
 import type { Comptes } from './comptage';
-import { EcranAVenir } from './EcranAVenir';
-import { ECRANS } from './ecrans';
 import { ecranAccessible, type Acces, type EtatNavigation } from './navigation';
 import { TableauDeBord } from './TableauDeBord';
 
