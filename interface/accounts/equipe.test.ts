@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { lireComptes, enregistrerCompte } from '../records/store-comptes';
 import { lireInvitationsStockees } from '../records/store-equipe';
 import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
@@ -13,6 +13,9 @@ import {
 } from './equipe';
 import { RAISON_UTILISEE } from './invitations';
 import { hacherSecret } from './securite';
+
+// Each creation hashes a PIN and a password with 600,000 PBKDF2 iterations.
+vi.setConfig({ testTimeout: 60_000 });
 
 const PROPRIETAIRE: Compte = {
   id: '0-proprietaire',
