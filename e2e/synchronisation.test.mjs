@@ -202,7 +202,11 @@ describe('sauvegarde chiffrée', () => {
     assert.match(chemin, /sec-sauvegarde-\d+\.riviro\.json$/);
     const texte = await readFile(chemin, 'utf8');
     const enveloppe = JSON.parse(texte);
-    assert.equal(texte, JSON.stringify(enveloppe, null, 2));
+    // Two-space indentation, each byte array on one line.
+    assert.equal(
+      texte,
+      JSON.stringify(enveloppe, null, 2).replace(/\[[\d,\s]*\]/g, (t) => t.replace(/\s/g, '')),
+    );
     assert.deepEqual(
       [enveloppe.version, enveloppe.algorithme, enveloppe.kdf, enveloppe.iterations],
       [1, 'AES-256-GCM', 'PBKDF2-SHA-256', 600000],

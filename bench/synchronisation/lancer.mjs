@@ -50,6 +50,9 @@ try {
     `dérivation de clé PBKDF2 600 000 : ${ms(s.derivation)}\n` +
       `sauvegarde hors dérivation (lecture, JSON, AES-GCM, enveloppe, base64) : ${ms(s.sauvegarde)} ` +
       `(cible < 5 s), fichier ${mo(s.octets)}\n` +
+      `  étapes : lecture des tables ${ms(s.etapes.lecture)}, JSON ${ms(s.etapes.json)} ` +
+      `(${mo(s.etapes.clair)}), AES-GCM ${ms(s.etapes.chiffrement)}, texte de l'enveloppe ` +
+      `${ms(s.etapes.texte)}, base64 ${ms(s.etapes.base64)}\n` +
       `restauration dans un profil vide (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
       `ratio / écriture nue ${ratio(s.restauration, nu1)} (cible ≤ 1.3) ; ` +
       `sans la dérivation ${ratio(s.restauration - s.derivation, nu1)} ; tables identiques : ${s.identique}`,

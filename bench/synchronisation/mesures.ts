@@ -8,13 +8,21 @@ import {
   GENESE,
   type EntreeJournal,
 } from '../../interface/accounts/journal-chaine';
-import { fichierSauvegarde, restaurerSauvegarde } from '../../interface/accounts/sauvegarde';
-import { preparerCleSauvegarde } from '../../interface/accounts/sauvegarde-chiffrement';
+import {
+  fichierSauvegarde,
+  restaurerSauvegarde,
+  tablesCompletes,
+} from '../../interface/accounts/sauvegarde';
+import {
+  chiffrerOctets,
+  preparerCleSauvegarde,
+} from '../../interface/accounts/sauvegarde-chiffrement';
+import { contenuSauvegarde, octetsEnveloppe } from '../../interface/accounts/sauvegarde-enveloppe';
 import { structureParDefaut } from '../../interface/accounts/structure';
 import { importerPaquet } from '../../interface/accounts/sync';
 import { construirePaquet, texteJsonIndente } from '../../interface/accounts/sync-paquet';
 import { base64DeTexte } from '../../interface/documents/sorties';
-import { octetsDeBase64 } from '../../interface/documents/sorties-outils';
+import { base64DOctets, octetsDeBase64 } from '../../interface/documents/sorties-outils';
 import { MODULES, moduleParId } from '../../interface/records/catalogue';
 import { texteCsv } from '../../interface/records/csv';
 import { importerCsv } from '../../interface/records/operations-csv';
@@ -71,6 +79,29 @@ async function ecritureNue(): Promise<number> {
   return ms;
 }
 
+/**
+ * The backup's steps one by one on the filled database `nom`, each timed alone: tables read
+ * (from a freshly opened database, no in-memory copy), plain JSON and its UTF-8 bytes, AES-GCM,
+ * envelope text, base64.
+ */
+async function detailSauvegarde(
+  nom: string,
+  cle: Awaited<ReturnType<typeof preparerCleSauvegarde>>,
+) {
+  await base(nom);
+  const [lecture, tables] = await chrono(() => tablesCompletes());
+  const [json, clair] = await chrono(async () =>
+    new TextEncoder().encode(
+      JSON.stringify(contenuSauvegarde(new Date().toISOString(), structureParDefaut(), tables)),
+    ),
+  );
+  const [chiffrement, enveloppe] = await chrono(() => chiffrerOctets(clair, cle));
+  const [texte, octets] = await chrono(async () => octetsEnveloppe(enveloppe));
+  const [base64] = await chrono(async () => base64DOctets(octets));
+  fermer();
+  return { lecture, json, chiffrement, texte, base64, clair: clair.length };
+}
+
 const bench = {
   preparer(parModule: number) {
     donnees = donneesParTable(parModule);
@@ -104,7 +135,9 @@ const bench = {
     const [restauration, r] = await chrono(() => restaurerSauvegarde(texte, PHRASE, 'bench'));
     const identique = (await empreinteTables()) === empreinteDonnees();
     fermer();
+    const etapes = await detailSauvegarde(nom, cle);
     return {
+      etapes,
       derivation,
       sauvegarde,
       decodage,

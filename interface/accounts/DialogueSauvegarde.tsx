@@ -86,6 +86,9 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
         data-testid="dialogue-sauvegarde"
         data-mode={p.mode}
         onSubmit={(e) => void valider(e)}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape' && !enCours) p.surFermer();
+        }}
         noValidate
       >
         <p className="riviro-sauvegarde-etiquette">Sauvegarde chiffrée AES-256-GCM</p>

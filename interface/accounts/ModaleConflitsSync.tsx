@@ -53,6 +53,9 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
         role="dialog"
         aria-modal="true"
         aria-label="Résolution de conflit de synchronisation"
+        onKeyDown={(e) => {
+          if (e.key === 'Escape' && !enCours) p.surReporter();
+        }}
       >
         <div className="riviro-conflits-tete">
           <div>

@@ -1,5 +1,5 @@
-// The encrypted backup file as values: the envelope's exact text (two-space indentation, one
-// byte value per line) written straight into bytes, the envelope read back from a file's text,
+// The encrypted backup file as values: the envelope's text (two-space indentation, byte arrays
+// on one line) written straight into bytes, the envelope read back from a file's text,
 // and the plain content of a backup built and checked before anything is restored.
 
 import { APP, MODULES } from '../records/catalogue';
@@ -40,22 +40,24 @@ export function nomFichierSauvegarde(ms: number): string {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing: the text JSON.stringify(envelope, null, 2) gives, built as ASCII bytes
+// Writing: the envelope's members with two-space indentation, each byte array on one line
+// ("[12,0,255]"), written straight into ASCII bytes. Any JSON reader gives the same values as
+// for the fully indented text, at about 3.6 bytes per data byte instead of 9.
 
-/** For each byte value, the ASCII bytes of ",\n    {value}" (9 at most), and their count. */
-const LARGEUR_LIGNE = 9;
-const LIGNES = new Uint8Array(256 * LARGEUR_LIGNE);
+/** For each byte value, the ASCII bytes of ",{value}" (4 at most), and their count. */
+const LARGEUR_VALEUR = 4;
+const VALEURS = new Uint8Array(256 * LARGEUR_VALEUR);
 const LONGUEURS = new Uint8Array(256);
 for (let v = 0; v < 256; v += 1) {
-  const ligne = `,\n    ${v}`;
-  LONGUEURS[v] = ligne.length;
-  for (let k = 0; k < ligne.length; k += 1) LIGNES[v * LARGEUR_LIGNE + k] = ligne.charCodeAt(k);
+  const t = `,${v}`;
+  LONGUEURS[v] = t.length;
+  for (let k = 0; k < t.length; k += 1) VALEURS[v * LARGEUR_VALEUR + k] = t.charCodeAt(k);
 }
 
-/** Length of a byte array written one value per line at depth 1 ("[]" when empty). */
+/** Length of a byte array written on one line: "[", the values and their commas, "]". */
 function longueurTableau(octets: Uint8Array): number {
   if (octets.length === 0) return 2;
-  let n = 1 + 4 - 1; // "[" and "\n  ]", the first line having no comma
+  let n = 1; // "[" and "]", less the first value's comma
   for (let i = 0; i < octets.length; i += 1) n += LONGUEURS[octets[i]];
   return n;
 }
@@ -70,22 +72,21 @@ class Ecrivain {
     for (let i = 0; i < t.length; i += 1) this.octets[this.pos++] = t.charCodeAt(i);
   }
   tableau(octets: Uint8Array): void {
-    if (octets.length === 0) return this.texte('[]');
     const o = this.octets;
     let p = this.pos;
     o[p++] = 0x5b;
     for (let i = 0; i < octets.length; i += 1) {
       const v = octets[i];
-      const debut = v * LARGEUR_LIGNE + (i === 0 ? 1 : 0);
-      const fin = v * LARGEUR_LIGNE + LONGUEURS[v];
-      for (let k = debut; k < fin; k += 1) o[p++] = LIGNES[k];
+      const debut = v * LARGEUR_VALEUR + (i === 0 ? 1 : 0);
+      const fin = v * LARGEUR_VALEUR + LONGUEURS[v];
+      for (let k = debut; k < fin; k += 1) o[p++] = VALEURS[k];
     }
+    o[p++] = 0x5d;
     this.pos = p;
-    this.texte('\n  ]');
   }
 }
 
-/** The envelope's JSON text (two-space indentation, one array element per line) as bytes. */
+/** The envelope's JSON text (two-space indentation, byte arrays on one line) as bytes. */
 export function octetsEnveloppe(e: EnveloppeOctets): Uint8Array {
   const tete =
     `{\n  "version": ${VERSION_ENVELOPPE},\n  "algorithme": ${JSON.stringify(ALGORITHME)},\n` +

@@ -50,31 +50,34 @@ async function fichierDe(contenu: unknown, k: CleSauvegarde = cle): Promise<stri
 }
 
 describe('envelope', () => {
-  it('is written exactly as JSON with two-space indentation, and read back', () => {
+  it('is written with two-space indentation and byte arrays on one line, and read back', () => {
     const e: EnveloppeOctets = {
       iterations: 600000,
       sel: Uint8Array.from([0, 9, 10, 99, 100, 255]),
       iv: Uint8Array.from({ length: 12 }, (_, i) => i * 20),
       donnees: Uint8Array.from([7]),
     };
-    const attendu = JSON.stringify(
-      {
-        version: 1,
-        algorithme: 'AES-256-GCM',
-        kdf: 'PBKDF2-SHA-256',
-        iterations: 600000,
-        sel: Array.from(e.sel),
-        iv: Array.from(e.iv),
-        donnees: [7],
-      },
-      null,
-      2,
-    );
+    const valeurs = {
+      version: 1,
+      algorithme: 'AES-256-GCM',
+      kdf: 'PBKDF2-SHA-256',
+      iterations: 600000,
+      sel: Array.from(e.sel),
+      iv: Array.from(e.iv),
+      donnees: [7],
+    };
+    const attendu =
+      '{\n  "version": 1,\n  "algorithme": "AES-256-GCM",\n  "kdf": "PBKDF2-SHA-256",\n' +
+      '  "iterations": 600000,\n  "sel": [0,9,10,99,100,255],\n' +
+      '  "iv": [0,20,40,60,80,100,120,140,160,180,200,220],\n  "donnees": [7]\n}';
     expect(texte(e)).toBe(attendu);
-    expect(texte({ ...e, donnees: new Uint8Array() })).toBe(attendu.replace('[\n    7\n  ]', '[]'));
+    expect(JSON.parse(texte(e))).toEqual(valeurs);
+    expect(texte({ ...e, donnees: new Uint8Array() })).toBe(attendu.replace('[7]', '[]'));
     expect(lireEnveloppe(attendu)).toEqual(e);
-    // Compact or re-indented files read the same.
-    expect(lireEnveloppe(JSON.stringify(JSON.parse(attendu)))).toEqual(e);
+    // Compact, fully indented or CRLF files read the same.
+    expect(lireEnveloppe(JSON.stringify(valeurs))).toEqual(e);
+    expect(lireEnveloppe(JSON.stringify(valeurs, null, 2))).toEqual(e);
+    expect(lireEnveloppe(JSON.stringify(valeurs, null, 2).replace(/\n/g, '\r\n'))).toEqual(e);
   });
 
   it.each([
