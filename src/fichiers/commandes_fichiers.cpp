@@ -4,6 +4,7 @@
 #include "fichiers/ecriture.hpp"
 #include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
+#include "fichiers/sauvegardes_auto.hpp"
 #include "fichiers/utf8.hpp"
 #include "main/identite.hpp"
 #include "plateforme/dossiers.hpp"
@@ -107,6 +108,7 @@ void enregistrerCommandesFichiers(TableCommandes& table) {
 void enregistrerCommandesFichiers(TableCommandes& table,
                                   std::shared_ptr<plateforme::Ouvreur> ouvreur,
                                   plateforme::LectureEnvironnement env) {
+  enregistrerCommandesSauvegardesAuto(table, env);
   table.enregistrer("enregistrer_fichier_local",
                     {{"dossierApp", TypeArgument::Texte},
                      {"nomFichier", TypeArgument::Texte},
