@@ -197,4 +197,31 @@ describe('démarrage sans base de données', () => {
     await page.getByRole('button', { name: 'Réessayer' }).click();
     await app.testid('ecran-initialisation').waitFor();
   });
+
+  it('une base qui ne répond jamais finit sur le même écran, au lieu du chargement sans fin', async () => {
+    const page = await navigateur.contexte.newPage();
+    // The open request never answers, as when another window holds the database, until the
+    // test lifts the fault; the page's clock is moved past the boot's delay.
+    await page.clock.install();
+    await page.addInitScript(() => {
+      const ouvrir = window.indexedDB.open.bind(window.indexedDB);
+      window.__baseMuette = true;
+      window.indexedDB.open = (...args) =>
+        window.__baseMuette ? new window.EventTarget() : ouvrir(...args);
+    });
+    await page.goto(hote.url);
+    const app = new Application(page);
+    await page.getByText('Chargement de RIVIRO Sécurité Privée Pro...').waitFor();
+    await page.clock.fastForward('00:30');
+    const echec = app.testid('echec-demarrage');
+    await echec.waitFor();
+    assert.match(await echec.innerText(), /n'a pas répondu à temps/);
+
+    await page.evaluate(() => {
+      window.__baseMuette = false;
+    });
+    await page.getByRole('button', { name: 'Réessayer' }).click();
+    await app.testid('ecran-initialisation').waitFor();
+    await page.close();
+  });
 });

@@ -22,12 +22,12 @@ import { ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
 import { lireComptes } from '../records/store-comptes';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
 import { Cadre, type ActionsCadre } from './Cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
 import { compterFiches } from './comptage';
 import { useClavier, useCompact, useDensite, useTheme } from './crochets';
-import { demarrer, type ResultatDemarrage } from './demarrage';
+import { demarrer, suivreDemarrage, type ResultatDemarrage } from './demarrage';
 import { EcranAVenir } from './EcranAVenir';
 import { EcranCourant } from './EcranCourant';
 import { EnTeteEntree } from './EnTete';
@@ -90,25 +90,23 @@ export function App() {
     compterFiches().then(setComptesParModule, () => undefined);
   }, []);
 
-  useEffect(() => {
-    let actif = true;
-    demarrer().then(
-      (r) => {
-        if (!actif) return;
-        setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
-        setComptes(r.comptes);
-        setStructure(r.structure);
-        setComptesParModule(r.comptesParModule);
-        setBoot(r);
-      },
-      (erreur: unknown) => {
-        if (actif) setEchec(messageErreurMagasin(erreur));
-      },
-    );
-    return () => {
-      actif = false;
-    };
-  }, [essai]);
+  useEffect(
+    () =>
+      suivreDemarrage(demarrer(), {
+        surResultat: (r) => {
+          // A database that answers after the delay opens the application by itself.
+          setEchec(null);
+          setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
+          setComptes(r.comptes);
+          setStructure(r.structure);
+          setComptesParModule(r.comptesParModule);
+          setBoot(r);
+        },
+        surEchec: (erreur) => setEchec(messageErreurMagasin(erreur)),
+        surDelai: () => setEchec(MESSAGES_MAGASIN.delai),
+      }),
+    [essai],
+  );
 
   const reessayer = () => {
     reouvrirMagasin();

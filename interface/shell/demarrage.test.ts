@@ -1,10 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Compte } from '../accounts/comptes';
 import { RAISON_DEMARRAGE } from '../accounts/session';
 import { structureParDefaut } from '../accounts/structure';
 import { compterDepuisTables, totalFiches } from './comptage';
 import { clairementPrincipal } from './detection';
-import { demarrer, type DependancesDemarrage } from './demarrage';
+import { demarrer, suivreDemarrage, type DependancesDemarrage } from './demarrage';
 
 function compte(id: string, actif = true): Compte {
   return {
@@ -106,5 +106,58 @@ describe('détection de l’appareil secondaire', () => {
     [{ hotePresent: true, chemin: '/', invitation: '123456', marquee: false }, false],
   ])('%o → principal sans enquête : %s', (page, attendu) => {
     expect(clairementPrincipal(page)).toBe(attendu);
+  });
+});
+
+describe('suivi du démarrage', () => {
+  function noter() {
+    const notes: string[] = [];
+    return {
+      notes,
+      suivi: {
+        surResultat: (r: string) => notes.push(`résultat ${r}`),
+        surEchec: (e: unknown) => notes.push(`échec ${String(e)}`),
+        surDelai: () => notes.push('délai'),
+      },
+    };
+  }
+
+  it('une base qui ne répond pas signale le délai, puis le résultat s’il arrive enfin', async () => {
+    vi.useFakeTimers();
+    try {
+      let finir: (r: string) => void = () => undefined;
+      const { notes, suivi } = noter();
+      suivreDemarrage(new Promise<string>((r) => (finir = r)), suivi, 1000);
+      await vi.advanceTimersByTimeAsync(999);
+      expect(notes).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(notes).toEqual(['délai']);
+      finir('ok');
+      await vi.runAllTimersAsync();
+      expect(notes).toEqual(['délai', 'résultat ok']);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('un démarrage rapide ou en échec ne signale pas de délai ; un suivi arrêté ne dit plus rien', async () => {
+    vi.useFakeTimers();
+    try {
+      const rapide = noter();
+      suivreDemarrage(Promise.resolve('ok'), rapide.suivi, 1000);
+      const echec = noter();
+      suivreDemarrage(Promise.reject(new Error('panne')), echec.suivi, 1000);
+      const arrete = noter();
+      let finir: (r: string) => void = () => undefined;
+      const arreter = suivreDemarrage(new Promise<string>((r) => (finir = r)), arrete.suivi, 1000);
+      arreter();
+      finir('tard');
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(rapide.notes).toEqual(['résultat ok']);
+      expect(echec.notes).toEqual(['échec Error: panne']);
+      expect(arrete.notes).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

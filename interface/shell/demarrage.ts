@@ -102,3 +102,48 @@ export async function demarrer(
     comptesParModule,
   };
 }
+
+/**
+ * How long the boot may wait for the local database before the failure screen shows. A
+ * database open that never answers (another window holding it, a stalled disk) would
+ * otherwise leave the loading line for ever; a large profile on a slow machine reads well
+ * within this.
+ */
+export const DELAI_DEMARRAGE_MS = 20_000;
+
+export interface SuiviDemarrage<R> {
+  surResultat(resultat: R): void;
+  surEchec(erreur: unknown): void;
+  /** The boot has not ended after the delay; its result, if it comes later, is still given. */
+  surDelai(): void;
+}
+
+/**
+ * Follows a boot: its result or failure, and the delay passed first when it hangs. Returns the
+ * function that stops following it (a new attempt, the component gone): nothing is reported
+ * after that.
+ */
+export function suivreDemarrage<R>(
+  boot: Promise<R>,
+  suivi: SuiviDemarrage<R>,
+  delaiMs: number = DELAI_DEMARRAGE_MS,
+): () => void {
+  let actif = true;
+  const minuterie = setTimeout(() => {
+    if (actif) suivi.surDelai();
+  }, delaiMs);
+  boot.then(
+    (resultat) => {
+      clearTimeout(minuterie);
+      if (actif) suivi.surResultat(resultat);
+    },
+    (erreur: unknown) => {
+      clearTimeout(minuterie);
+      if (actif) suivi.surEchec(erreur);
+    },
+  );
+  return () => {
+    actif = false;
+    clearTimeout(minuterie);
+  };
+}
