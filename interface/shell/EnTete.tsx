@@ -98,7 +98,7 @@ export function EnTete(p: ProprietesEnTete) {
         <button
           type="button"
           className="riviro-header-btn riviro-header-btn-menu riviro-sauf-bureau"
-          aria-label="Menu principal"
+          aria-label="Modules, menu principal"
           aria-expanded={p.tiroirOuvert}
           data-testid="btn-menu-modules"
           onClick={p.surMenu}
