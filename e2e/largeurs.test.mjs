@@ -149,6 +149,66 @@ describe('listes et vues à toutes les largeurs', () => {
     await ecran.liste.waitFor();
   });
 
+  it('sur un petit téléphone, l’aperçu A4 garde ses barres sur deux rangs et ses montants entiers', async () => {
+    await page.setViewportSize({ width: 360, height: 740 });
+    const ecran = new EcranModule(page, 'module1');
+    await app.choisirDansTiroir('module1');
+    await ecran.attendre();
+    const dialogue = await ecran.ouvrirApercu();
+    for (const orientation of ['landscape', 'portrait']) {
+      await page.getByTestId(`orientation-apercu-${orientation}`).click();
+      await page
+        .getByTestId(`orientation-apercu-${orientation}`)
+        .and(page.locator('[aria-checked="true"]'))
+        .waitFor();
+      const m = await dialogue.evaluate((d) => {
+        const boutons = [...d.querySelectorAll('button')]
+          .filter((b) => b.offsetParent !== null)
+          .map((b) => {
+            const r = b.getBoundingClientRect();
+            return {
+              texte: b.innerText.trim() || b.getAttribute('aria-label'),
+              gauche: r.left,
+              droite: r.right,
+              hauteur: r.height,
+              largeur: r.width,
+              coupe: b.scrollWidth > b.clientWidth + 1,
+            };
+          });
+        // A cell on one line has one box for its text.
+        const lignes = (td) => {
+          const plage = document.createRange();
+          plage.selectNodeContents(td);
+          return new Set([...plage.getClientRects()].map((r) => Math.round(r.top))).size;
+        };
+        const entiers = [...d.querySelectorAll('.riviro-feuille-tableau td')]
+          .filter((td) => /^\d{1,3}( \d{3})* FCFA$|^SEC-[A-Z]+-/.test(td.innerText.trim()))
+          .map((td) => ({ texte: td.innerText.trim(), lignes: lignes(td) }));
+        return {
+          largeur: window.innerWidth,
+          barreZoom: d.querySelector('[data-testid="barre-doc-zoom"]').offsetHeight,
+          boutons,
+          entiers,
+        };
+      });
+      assert.ok(m.barreZoom <= 110, `${orientation} : barre de zoom sur plus de deux rangs`);
+      for (const b of m.boutons) {
+        assert.ok(b.gauche >= 0 && b.droite <= m.largeur, `« ${b.texte} » hors de l’écran`);
+        assert.ok(b.hauteur >= 44 && b.largeur >= 44, `« ${b.texte} » trop petit`);
+        assert.equal(b.coupe, false, `« ${b.texte} » coupé`);
+      }
+      assert.ok(m.boutons.some((b) => b.texte === 'Enregistrer PDF'));
+      assert.ok(m.entiers.length >= 6, `${orientation} : montants et références introuvables`);
+      assert.deepEqual(
+        m.entiers.filter((c) => c.lignes !== 1).map((c) => c.texte),
+        [],
+        `${orientation} : montants ou références sur deux lignes`,
+      );
+    }
+    await page.keyboard.press('Escape');
+    await dialogue.waitFor({ state: 'detached' });
+  });
+
   it('sur un petit téléphone, références distinctes, menus et cibles tactiles entiers', async () => {
     await page.setViewportSize({ width: 360, height: 740 });
     for (const id of ['module1', 'module4']) {

@@ -100,6 +100,18 @@ export class EcranModule {
     return this.page.getByTestId(`menu-actions-ligne-${this.id}`);
   }
 
+  /** The list's "Aperçu", through the "Outils" drawer on phones; returns the dialog. */
+  async ouvrirApercu() {
+    const outils = this.page.getByTestId('btn-outils-mobile');
+    if ((await outils.count()) > 0 && (await outils.getAttribute('aria-expanded')) !== 'true') {
+      await outils.click();
+    }
+    await this.page.getByTestId(`apercu-${this.id}`).click();
+    const dialogue = this.page.getByTestId('visualiseur-a4-interne');
+    await dialogue.waitFor();
+    return dialogue;
+  }
+
   commandesEcriture() {
     return {
       ajouter: this.page.getByTestId(`ajouter-${this.id}`),

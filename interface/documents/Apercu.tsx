@@ -264,7 +264,7 @@ export function Apercu(p: ProprietesApercu) {
               </button>
             ))}
           </div>
-          <div className="riviro-apercu-groupe">
+          <div className="riviro-apercu-groupe riviro-apercu-groupe-zoom">
             <button
               type="button"
               className="riviro-btn"
@@ -308,7 +308,7 @@ export function Apercu(p: ProprietesApercu) {
             </button>
             <button
               type="button"
-              className="riviro-btn"
+              className="riviro-btn riviro-apercu-btn-plein-ecran"
               aria-pressed={pleinEcran}
               data-testid="doc-plein-ecran"
               onClick={() => setPleinEcran((v) => !v)}
@@ -316,7 +316,7 @@ export function Apercu(p: ProprietesApercu) {
               {pleinEcran ? 'Réduire' : 'Plein écran'}
             </button>
           </div>
-          <div className="riviro-apercu-groupe">
+          <div className="riviro-apercu-groupe riviro-apercu-groupe-pages">
             <button
               type="button"
               className="riviro-btn"
@@ -327,7 +327,8 @@ export function Apercu(p: ProprietesApercu) {
               Préc.
             </button>
             <span data-testid="doc-page-ind">
-              Page {page + 1} / {nombrePages}
+              <span className="riviro-apercu-mot-page">Page </span>
+              {page + 1} / {nombrePages}
             </span>
             <button
               type="button"

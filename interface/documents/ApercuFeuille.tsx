@@ -15,6 +15,7 @@ import {
 } from './modele';
 import { ESPACEMENTS, type DensiteTableau } from './reglages-tableau';
 import type { PagePdfRendue } from './sorties';
+import { valeurEntiere } from './valeurs-entieres';
 
 export interface ProprietesFeuille {
   document: DocumentA4;
@@ -37,6 +38,15 @@ function styleCellule(
     verticalAlign: alignement?.v ?? 'middle',
     padding: ESPACEMENTS[alignement?.pad ?? densite].css,
   };
+}
+
+/** A label cell of a record sheet, and a cell whose amount, date or reference stays whole. */
+function classeCellule(etiquette: boolean, texte: string | undefined): string | undefined {
+  const classes = [
+    etiquette ? 'riviro-feuille-etiquette' : '',
+    valeurEntiere(texte ?? '') ? 'riviro-feuille-entier' : '',
+  ].filter((c) => c !== '');
+  return classes.length > 0 ? classes.join(' ') : undefined;
 }
 
 function EnTete({
@@ -129,7 +139,7 @@ function Tableau({
             {doc.entetes.map((_, j) => (
               <td
                 key={j}
-                className={etiquette(j) ? 'riviro-feuille-etiquette' : undefined}
+                className={classeCellule(etiquette(j), ligne[j])}
                 style={styleCellule(
                   doc.alignementsCellules?.[decalage + i]?.[j],
                   doc.alignements?.[j],
@@ -148,6 +158,7 @@ function Tableau({
             {doc.entetes.map((_, j) => (
               <td
                 key={j}
+                className={classeCellule(false, totaux[j])}
                 style={styleCellule(
                   undefined,
                   doc.alignements?.[j] ?? (j === 0 ? 'left' : 'right'),

@@ -122,7 +122,7 @@ describe('table', () => {
     );
     expect(html).toMatch(/<tr><td[^>]*>e<\/td>/);
     expect(html).toMatch(
-      /<tr class="totaux"><td style="text-align:center;[^"]*">TOTAL \(3\)<\/td><td style="text-align:right;[^"]*">3 000 FCFA<\/td><\/tr><\/tbody>/,
+      /<tr class="totaux"><td style="text-align:center;[^"]*">TOTAL \(3\)<\/td><td class="entier" style="text-align:right;[^"]*">3 000 FCFA<\/td><\/tr><\/tbody>/,
     );
     expect(html).toContain('tr.totaux td{background:#E4E7EC;font-weight:700}');
   });

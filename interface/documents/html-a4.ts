@@ -12,6 +12,7 @@ import {
   type GabaritA4,
 } from './modele';
 import { ESPACEMENTS, type AlignementCellule, type DensiteTableau } from './reglages-tableau';
+import { valeurEntiere } from './valeurs-entieres';
 
 /** Replaces, in this order, "&", "<", ">" and the double quote by their entities. */
 export function echapperHtml(texte: unknown): string {
@@ -44,6 +45,7 @@ th{background:${C.bleu};color:${C.texteEntete};border:0.75pt solid #93A8D8}
 td{border:0.75pt solid ${C.lignesInternes}}
 th,td{overflow-wrap:break-word}
 td{white-space:pre-line}
+td.entier{white-space:nowrap;overflow-wrap:normal}
 table.largeurs{table-layout:fixed}
 tr.alterne td{background:${C.ligneAlternee}}
 tr.totaux td{background:${C.totaux};font-weight:700}
@@ -94,7 +96,8 @@ function cellule(
   densite: DensiteTableau,
 ): string {
   const style = styleCellule(alignement?.h ?? parDefaut ?? 'left', alignement, densite);
-  return `<${balise} style="${style}">${echapperHtml(texte)}</${balise}>`;
+  const classe = balise === 'td' && valeurEntiere(texte) ? ' class="entier"' : '';
+  return `<${balise}${classe} style="${style}">${echapperHtml(texte)}</${balise}>`;
 }
 
 function tableau(doc: DocumentA4): string {
