@@ -8,8 +8,11 @@ import {
   type EntreeJournal,
   type ResultatVerification,
 } from './journal';
+import './JournalEcran.css';
 
 export const ENTREES_AFFICHEES = 80;
+
+const COLONNES = ['Horodatage UTC', 'Utilisateur', 'Action', 'Cible', 'Empreinte'] as const;
 
 export function messageVerification(r: ResultatVerification): string {
   return r.intact
@@ -29,11 +32,13 @@ function texteErreur(e: unknown): string {
 function LigneEntree({ entree }: { entree: EntreeJournal }) {
   return (
     <tr>
-      <td>{horodatageAffiche(entree.horodatage)}</td>
-      <td>{entree.utilisateur}</td>
-      <td>{entree.action}</td>
-      <td>{entree.cible}</td>
-      <td>
+      <td data-libelle={COLONNES[0]} className="riviro-journal-horodatage">
+        {horodatageAffiche(entree.horodatage)}
+      </td>
+      <td data-libelle={COLONNES[1]}>{entree.utilisateur}</td>
+      <td data-libelle={COLONNES[2]}>{entree.action}</td>
+      <td data-libelle={COLONNES[3]}>{entree.cible}</td>
+      <td data-libelle={COLONNES[4]}>
         <code className="riviro-code">{String(entree.hash_courant).slice(0, 12)}</code>
       </td>
     </tr>
@@ -80,14 +85,12 @@ export function JournalEcran() {
       >
         Vérifier l'intégrité SHA-256
       </button>
-      <table className="riviro-table" data-testid="table-journal">
+      <table className="riviro-table riviro-table-journal" data-testid="table-journal">
         <thead>
           <tr>
-            <th>Horodatage UTC</th>
-            <th>Utilisateur</th>
-            <th>Action</th>
-            <th>Cible</th>
-            <th>Empreinte</th>
+            {COLONNES.map((c) => (
+              <th key={c}>{c}</th>
+            ))}
           </tr>
         </thead>
         <tbody>

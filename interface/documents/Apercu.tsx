@@ -86,9 +86,15 @@ function useRenduNatif(p: ProprietesApercu, cle: string): RenduNatif | null {
   return rendu && rendu.cle === cle ? rendu : null;
 }
 
+/** A line icon drawn in the button's text colour, so that it follows the theme. */
 function Icone({ nom }: { nom: string }) {
+  const image = `url(./icones/${nom}.svg)`;
   return (
-    <img className="riviro-apercu-icone" src={`./icones/${nom}.svg`} alt="" aria-hidden="true" />
+    <span
+      className="riviro-apercu-icone"
+      style={{ WebkitMaskImage: image, maskImage: image }}
+      aria-hidden="true"
+    />
   );
 }
 

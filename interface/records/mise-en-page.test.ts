@@ -260,6 +260,21 @@ describe('layout of the five modules', () => {
     expect(colonnes.filter((d) => d.colonneMobile === 'half').map((d) => d.cle)).toEqual(demis);
   });
 
+  it('gives phone half fields the width their value needs whole', () => {
+    const parCle = new Map(
+      miseEnPageFormulaire(module('module1').champs).map((c) => [c.disposition.cle, c]),
+    );
+    const date = parCle.get('date_facture')!;
+    expect(attributsCelluleGrille(date.disposition).style).toEqual({
+      '--riviro-ratio': String(date.disposition.pourcentage / 100),
+      '--riviro-min-demi': 'calc(10ch + 90px)',
+    });
+    const statut = parCle.get('statut')!;
+    const plusLongue = Math.max(...(statut.champ.options ?? []).map((o) => o.length));
+    expect(statut.disposition.largeurMinDemi).toBe(`calc(${plusLongue}ch + 68px)`);
+    expect(parCle.get('nom_client')!.disposition.largeurMinDemi).toBeUndefined();
+  });
+
   it('publishes each field layout to the style sheet', () => {
     const [premier] = miseEnPageFormulaire(module('module3').champs);
     expect(attributsCelluleGrille(premier.disposition)).toEqual({

@@ -13,6 +13,7 @@ import {
   type ProfilLargeur,
 } from './mise-en-page-grille';
 import { libelleCourt } from './mise-en-page-libelles';
+import { LONGUEUR_DATE } from './dates';
 import { DEVISE_DEFAUT } from './nombres';
 import { paysParCode } from './pays';
 
@@ -189,6 +190,11 @@ export interface DispositionChamp {
   /** 0 for the first row. */
   readonly ligne: number;
   readonly colonneMobile: ColonneMobile;
+  /**
+   * For a phone "half" field, the width its value needs to show whole (a date and its
+   * calendar button, a list's longest option); the pair goes on two lines below it.
+   */
+  readonly largeurMinDemi?: string;
 }
 
 export interface ChampMisEnPage {
@@ -211,25 +217,56 @@ export function miseEnPageFormulaire(
     const parts = pourcentagesLigne(ligne.map((i) => poids[i]));
     ligne.forEach((i, k) => (places[i] = { ligne: numero, pourcentage: parts[k] }));
   });
-  return champs.map((champ, i) => ({
-    champ,
-    presentation: presentations[i],
-    disposition: {
-      cle: champ.cle,
-      profil: profils[i],
-      poids: poids[i],
-      pourcentage: places[i].pourcentage,
-      ligne: places[i].ligne,
-      colonneMobile: colonnes[i],
-    },
-  }));
+  return champs.map((champ, i) => {
+    const largeurMin = colonnes[i] === 'half' ? largeurMinDemi(champ) : undefined;
+    return {
+      champ,
+      presentation: presentations[i],
+      disposition: {
+        cle: champ.cle,
+        profil: profils[i],
+        poids: poids[i],
+        pourcentage: places[i].pourcentage,
+        ligne: places[i].ligne,
+        colonneMobile: colonnes[i],
+        ...(largeurMin ? { largeurMinDemi: largeurMin } : {}),
+      },
+    };
+  });
+}
+
+// Room around a value in a grid cell: the cell's padding, the control's padding and border,
+// and for a date the calendar button beside it; a list also has its arrow.
+const CADRE_CHAMP_PX = 40;
+const CADRE_DATE_PX = CADRE_CHAMP_PX + 50;
+const CADRE_LISTE_PX = CADRE_CHAMP_PX + 28;
+const CARACTERES_MONTANT = 12;
+
+/** The width a phone "half" field needs for its value, as a CSS length. */
+export function largeurMinDemi(champ: DefinitionChamp): string | undefined {
+  switch (champ.type) {
+    case 'date':
+      return `calc(${LONGUEUR_DATE}ch + ${CADRE_DATE_PX}px)`;
+    case 'select':
+    case 'statut': {
+      const plus = Math.max(0, ...(champ.options ?? []).map((o) => o.length));
+      return plus > 0 ? `calc(${plus}ch + ${CADRE_LISTE_PX}px)` : undefined;
+    }
+    case 'montant':
+    case 'calcule':
+      return `calc(${CARACTERES_MONTANT}ch + ${CADRE_CHAMP_PX}px)`;
+    default:
+      return undefined;
+  }
 }
 
 /** Attributes the style sheet reads on the form grid itself. */
 export const ATTRIBUTS_GRILLE_FORMULAIRE = Object.freeze({ 'data-agencement-adaptatif': '1' });
 
 export interface AttributsCelluleGrille {
-  readonly style: Readonly<Record<'--riviro-ratio', string>>;
+  readonly style: Readonly<
+    Partial<Record<'--riviro-min-demi', string>> & Record<'--riviro-ratio', string>
+  >;
   readonly 'data-ratio-pct': string;
   readonly 'data-profil-largeur': ProfilLargeur;
   readonly 'data-ligne-form': string;
@@ -239,7 +276,10 @@ export interface AttributsCelluleGrille {
 /** Attributes and custom property of a field's grid cell (the ratio is the share as a fraction). */
 export function attributsCelluleGrille(disposition: DispositionChamp): AttributsCelluleGrille {
   return {
-    style: { '--riviro-ratio': String(disposition.pourcentage / 100) },
+    style: {
+      '--riviro-ratio': String(disposition.pourcentage / 100),
+      ...(disposition.largeurMinDemi ? { '--riviro-min-demi': disposition.largeurMinDemi } : {}),
+    },
     'data-ratio-pct': String(disposition.pourcentage),
     'data-profil-largeur': disposition.profil,
     'data-ligne-form': String(disposition.ligne),

@@ -75,13 +75,13 @@ export function EcranAide(p: ProprietesEcranAide) {
   const module = p.modules.find((m) => m.id === onglet);
   return (
     <section className="riviro-ecran" data-testid="ecran-aide">
-      <div className="riviro-carte riviro-aide">
+      <div className="riviro-carte riviro-aide-ecran">
         <div className="riviro-aide-entete">
           <div>
             <h1 className="riviro-titre-ecran">Aide interactive hors ligne — {APP.nom}</h1>
             <p className="riviro-sous-titre">
               Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{' '}
-              <strong>{EDITEUR.support}</strong>
+              <strong className="riviro-aide-telephone">{EDITEUR.support}</strong>
             </p>
           </div>
           <button
