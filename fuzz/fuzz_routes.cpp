@@ -1,6 +1,7 @@
 // The whole path of one request: raw bytes -> framing -> route -> response, over a state
 // seeded with accounts of every role, invitations, records and a live session. The state is
 // rebuilt for every input so that a crash reproduces from its input alone.
+#include "wifi/publication.hpp"
 #include "wifi/routes.hpp"
 
 #include <boost/json.hpp>
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   wifi::ContexteRoutes contexte;
   int compteur = 0;
   contexte.nouveauJeton = [&] { return std::to_string(++compteur); };
-  // Two requests in a row over the same state, so that changes are read back.
+  // Two requests in a row over the same state, so that changes are read back. The published
+  // texts exist from the start, so that a change derives them; they must match the state.
+  (void)wifi::publicationCourante(etat);
   for (int tour = 0; tour < 2; ++tour) {
     const wifi::ResultatRoute resultat = wifi::router(etat, analyse.requete, MAINTENANT, contexte);
     const std::string corps = resultat.reponse.corpsComplet();
@@ -67,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       (void)json::parse(corps, erreur);
       if (erreur)
         __builtin_trap();  // every JSON answer must be valid JSON
+    }
+    if (etat.publication && etat.publication->revision == etat.revision) {
+      const wifi::Publication& publication = *etat.publication;
+      if (*publication.tombstones->texte() != json::serialize(etat.tombstones) ||
+          publication.tables.size() != etat.tables.size())
+        __builtin_trap();
+      std::size_t i = 0;
+      for (const auto& membre : etat.tables) {
+        if (publication.tables[i].first != membre.key() ||
+            *publication.tables[i++].second->texte() != json::serialize(membre.value()))
+          __builtin_trap();
+      }
     }
   }
   return 0;

@@ -1,5 +1,6 @@
 // Changes submitted by secondary devices: roles, idempotence, versions, tombstones, and the
 // pending `Mutation` kept for the owner's next pull.
+#include "wifi/publication.hpp"
 #include "wifi/routes_internes.hpp"
 #include "wifi/snapshot.hpp"
 #include "wifi/valeurs.hpp"
@@ -94,7 +95,6 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
     *place = record;
   else
     elements.push_back(record);
-  etat.tables_json.reset();
   retirerTombstones(etat, table, id);
   etat.applied_op_uuids.emplace_back(op);
   if (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) {
@@ -109,6 +109,7 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
                                            {"record", record},
                                            {"utilisateur", utilisateur}});
   etat.revision += 1;
+  publierApresMutation(etat, table, id, etat.revision - 1);
   return {
       reponseJson(200, {{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}),
       true};
@@ -127,7 +128,6 @@ ResultatRoute appliquerSuppression(WifiState& etat, const json::object& corps,
                                [&](const json::value& e) { return idDe(e) == id; }),
                 liste.end());
   }
-  etat.tables_json.reset();
   retirerTombstones(etat, table, id);
   etat.tombstones.emplace_back(json::object{{"table", table},
                                             {"id", id},
@@ -140,6 +140,7 @@ ResultatRoute appliquerSuppression(WifiState& etat, const json::object& corps,
                                            {"id", id},
                                            {"utilisateur", utilisateur}});
   etat.revision += 1;
+  publierApresMutation(etat, table, id, etat.revision - 1);
   return {reponseJson(200, {{"ok", true}, {"revision", etat.revision}}), true};
 }
 

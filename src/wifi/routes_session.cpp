@@ -1,5 +1,6 @@
 // Login, the session check, the snapshot route and logout.
 #include "wifi/etat_fichier.hpp"
+#include "wifi/publication.hpp"
 #include "wifi/routes_internes.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/sessions.hpp"
@@ -218,23 +219,28 @@ ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
   SessionVerifiee verifiee = verifierSession(etat, requete, maintenant_ms);
   if (verifiee.refus)
     return {std::move(*verifiee.refus)};
-  if (!etat.tables_json || etat.tables_json_revision != etat.revision) {
-    // Serialised once per revision and shared by every answer until the next change.
-    etat.tables_json = std::make_shared<const std::string>(json::serialize(etat.tables));
-    etat.structure_json = std::make_shared<const std::string>(json::serialize(etat.structure));
-    etat.tombstones_json = std::make_shared<const std::string>(json::serialize(etat.tombstones));
-    etat.tables_json_revision = etat.revision;
-  }
+  const PublicationPartagee publication = publicationCourante(etat);
   http::Reponse reponse{200, std::string(TYPE_JSON), {}, {}};
   reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)";
-  reponse.blocs = {
-      etat.structure_json,
-      std::make_shared<const std::string>(
-          R"(,"compte":)" + json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":)"),
-      etat.tables_json,
-      std::make_shared<const std::string>(R"(,"tombstones":)"),
-      etat.tombstones_json,
-      std::make_shared<const std::string>("}")};
+  reponse.blocs.reserve(6 + 2 * publication->tables.size());
+  reponse.blocs.push_back(publication->structure);
+  std::string suite =
+      R"(,"compte":)" + json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":{)";
+  bool premiere = true;
+  for (const auto& [nom, liste] : publication->tables) {
+    if (!premiere)
+      suite += ',';
+    premiere = false;
+    suite += json::serialize(json::string_view(nom));
+    suite += ':';
+    reponse.blocs.push_back(std::make_shared<const std::string>(std::move(suite)));
+    suite.clear();
+    reponse.blocs.push_back(liste->texte());
+  }
+  suite += R"(},"tombstones":)";
+  reponse.blocs.push_back(std::make_shared<const std::string>(std::move(suite)));
+  reponse.blocs.push_back(publication->tombstones->texte());
+  reponse.blocs.push_back(std::make_shared<const std::string>("}"));
   return {std::move(reponse)};
 }
 

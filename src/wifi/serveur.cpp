@@ -1,4 +1,5 @@
 // Start and stop of the collaboration server: the listener and the event loop of WifiRuntime.
+#include "wifi/publication.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/snapshot.hpp"
 #include "wifi/wifi_runtime.hpp"
@@ -15,13 +16,17 @@ std::variant<json::object, std::string> WifiRuntime::demarrer(std::uint16_t port
   const std::lock_guard<std::mutex> cycle(verrouCycle_);
   auto analyse = wifi::analyserSnapshot(snapshotJson);
   if (auto* snapshot = std::get_if<wifi::Snapshot>(&analyse)) {
+    wifi::PublicationPreparee preparee = preparerSansVerrou(*snapshot);
     std::optional<Sauvegarde> sauvegarde;
+    std::shared_ptr<const wifi::Publication> publication;
     {
       const std::lock_guard<std::mutex> garde(verrou_);
-      wifi::appliquerSnapshot(etat_, std::move(*snapshot));
+      wifi::appliquerSnapshot(etat_, std::move(*snapshot), &preparee);
       restaurerSansVerrou();
       sauvegarde = sauvegardeDuPlafondSansVerrou();
+      publication = etat_.publication;
     }
+    joindre(publication);
     ecrireSauvegarde(std::move(sauvegarde));
   }
   if (actif_.load()) {

@@ -114,9 +114,30 @@ void rejouerMutations(json::object& tables, const json::array& mutations) {
   }
 }
 
-void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot) {
+PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& mutations,
+                                     std::uint64_t tirages) {
+  std::optional<json::value> structure;
+  if (snapshot.structure)
+    structure.emplace(*snapshot.structure);  // small: the organisation settings
+  if (snapshot.tables)
+    rejouerMutations(*snapshot.tables, mutations);
+  PublicationPreparee preparee = preparerPublication(
+      structure ? &*structure : nullptr, snapshot.tables ? &*snapshot.tables : nullptr,
+      snapshot.tombstones ? &*snapshot.tombstones : nullptr);
+  preparee.mutationsRejouees = mutations.size();
+  preparee.tirages = tirages;
+  return preparee;
+}
+
+void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee* preparee) {
   // Values are swapped, not assigned: the replaced ones go back into `snapshot`, so the caller
   // frees them after releasing the lock.
+  const PublicationPartagee avant =
+      etat.publication && etat.publication->revision == etat.revision ? etat.publication : nullptr;
+  // The prepared texts hold when the pending mutations replayed on them are still the first
+  // ones of the list (the list only grows between two pulls).
+  const bool prete = preparee != nullptr && preparee->tirages == etat.tirages &&
+                     preparee->mutationsRejouees <= etat.mutations.size();
   if (snapshot.app_nom)
     std::swap(etat.app_nom, *snapshot.app_nom);
   if (snapshot.app_version)
@@ -133,14 +154,57 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot) {
   }
   if (snapshot.invitations && !etat.invitations_maj)
     std::swap(etat.invitations, *snapshot.invitations);
+  std::vector<std::string> tablesRejouees;  // touched by mutations replayed under the lock
   if (snapshot.tables) {
-    rejouerMutations(*snapshot.tables, etat.mutations);
+    json::array suite;
+    if (!prete) {
+      rejouerMutations(*snapshot.tables, etat.mutations);
+    } else if (preparee->mutationsRejouees < etat.mutations.size()) {
+      suite.insert(suite.end(),
+                   etat.mutations.begin() +
+                       static_cast<std::ptrdiff_t>(preparee->mutationsRejouees),
+                   etat.mutations.end());
+      rejouerMutations(*snapshot.tables, suite);
+      for (const json::value& mutation : suite) {
+        if (mutation.is_object())
+          tablesRejouees.emplace_back(texte(mutation.get_object(), "table"));
+      }
+    }
     std::swap(etat.tables, *snapshot.tables);
-    etat.tables_json.reset();
   }
   if (snapshot.tombstones)
     std::swap(etat.tombstones, *snapshot.tombstones);
   etat.revision += 1;
+
+  if (preparee == nullptr || (snapshot.tables && !prete) || (!snapshot.tables && !avant)) {
+    etat.publication.reset();  // built again from the state by the next reader
+    return;
+  }
+  auto publication = std::make_shared<Publication>();
+  publication->revision = etat.revision;
+  publication->structure =
+      preparee->structure ? preparee->structure
+      : avant             ? avant->structure
+                          : std::make_shared<const std::string>(json::serialize(etat.structure));
+  publication->tombstones =
+      preparee->tombstones ? preparee->tombstones
+      : avant              ? avant->tombstones
+                           : std::make_shared<const ListePubliee>(etat.tombstones, &cleTombstone);
+  if (preparee->tables) {
+    publication->tables = std::move(*preparee->tables);
+    for (auto& [nom, liste] : publication->tables) {
+      if (std::find(tablesRejouees.begin(), tablesRejouees.end(), nom) != tablesRejouees.end())
+        liste = std::make_shared<const ListePubliee>(etat.tables.at(nom), &cleEnregistrement);
+    }
+    for (const std::string& nom : tablesRejouees) {
+      if (!publication->table(nom))  // a table that only the replayed mutations created
+        publication->tables.emplace_back(
+            nom, std::make_shared<const ListePubliee>(etat.tables.at(nom), &cleEnregistrement));
+    }
+  } else {
+    publication->tables = avant->tables;
+  }
+  etat.publication = std::move(publication);
 }
 
 }  // namespace riviro::wifi

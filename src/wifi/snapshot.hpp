@@ -1,6 +1,7 @@
 // The owner's published data (`Snapshot`): parsed without the lock, applied under it.
 #pragma once
 
+#include "wifi/publication.hpp"
 #include "wifi/wifi_runtime.hpp"
 
 #include <boost/json.hpp>
@@ -33,7 +34,18 @@ struct Snapshot {
 /// accounts unless `comptes_maj` (then sessions of missing or inactive accounts are revoked),
 /// the invitations unless `invitations_maj`, the tables with the pending mutations replayed on
 /// them, the tombstones; `revision` + 1.
-void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot);
+///
+/// With `preparee` (see preparerSnapshot), the snapshot's tables already carry the first
+/// `preparee->mutationsRejouees` pending mutations and their texts are ready: only the
+/// mutations that arrived since are replayed here, and the state's publication moves to the
+/// new revision without serialising the unchanged data under the lock.
+void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot,
+                       PublicationPreparee* preparee = nullptr);
+
+/// Outside the lock: replays `mutations` (a copy of the state's pending ones, taken with
+/// `tirages`) on the snapshot's tables and serialises what the snapshot carries.
+[[nodiscard]] PublicationPreparee
+preparerSnapshot(Snapshot& snapshot, const boost::json::array& mutations, std::uint64_t tirages);
 
 /// Replays pending mutations on a `tables` object: an upsert replaces the element with the same
 /// `id` or goes at the end, a delete removes every element with that `id`.

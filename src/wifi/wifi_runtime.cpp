@@ -3,6 +3,7 @@
 #include "wifi/dossier_etat.hpp"
 #include "wifi/etat_fichier.hpp"
 #include "wifi/garde.hpp"
+#include "wifi/publication.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/routes.hpp"
 #include "wifi/securite.hpp"
@@ -122,6 +123,7 @@ void WifiRuntime::restaurerSansVerrou() {
   }
   const bool premiereLecture = !dossierExamine_.has_value();
   dossierExamine_ = *dossier;
+  const std::uint64_t revisionAvant = etat_.revision;
   wifi::ExamenFichier examen =
       wifi::examinerFichierEtat(*dossier / wifi::NOM_FICHIER_ETAT, configuration_.horloge());
   fichierRemplacable_ = examen.remplacable;
@@ -134,6 +136,13 @@ void WifiRuntime::restaurerSansVerrou() {
     wifi::restaurerEtatFichier(etat_, std::move(*examen.contenu));
   }
   etat_.revision = std::max(etat_.revision, examen.revisionMinimale);
+  if (etat_.revision != revisionAvant && etat_.publication &&
+      etat_.publication->revision == revisionAvant) {
+    // Same data under a higher number.
+    auto publication = std::make_shared<wifi::Publication>(*etat_.publication);
+    publication->revision = etat_.revision;
+    etat_.publication = std::move(publication);
+  }
   etat_.revision_plafond = std::max(etat_.revision_plafond, examen.revisionMinimale);
   const std::lock_guard<std::mutex> alerte(verrouAlerte_);
   alerteLecture_ = std::move(examen.alerte);
@@ -144,13 +153,43 @@ std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_vie
   if (auto* erreur = std::get_if<std::string>(&analyse)) {
     return "Snapshot JSON invalide : " + *erreur;
   }
-  std::unique_lock<std::mutex> garde(verrou_);
-  wifi::appliquerSnapshot(etat_, std::move(std::get<wifi::Snapshot>(analyse)));
-  json::object resultat{{"ok", true}, {"revision", etat_.revision}};
-  std::optional<Sauvegarde> sauvegarde = sauvegardeDuPlafondSansVerrou();
-  garde.unlock();
+  std::optional<Sauvegarde> sauvegarde;
+  json::object resultat;
+  std::shared_ptr<const wifi::Publication> publication;
+  {
+    wifi::Snapshot& snapshot = std::get<wifi::Snapshot>(analyse);
+    wifi::PublicationPreparee preparee = preparerSansVerrou(snapshot);
+    const std::lock_guard<std::mutex> garde(verrou_);
+    wifi::appliquerSnapshot(etat_, std::move(snapshot), &preparee);
+    resultat = json::object{{"ok", true}, {"revision", etat_.revision}};
+    sauvegarde = sauvegardeDuPlafondSansVerrou();
+    publication = etat_.publication;
+  }
+  joindre(publication);
   ecrireSauvegarde(std::move(sauvegarde));
   return resultat;
+}
+
+wifi::PublicationPreparee WifiRuntime::preparerSansVerrou(wifi::Snapshot& snapshot) {
+  json::array mutations;
+  std::uint64_t tirages = 0;
+  if (snapshot.tables) {
+    const std::lock_guard<std::mutex> garde(verrou_);
+    mutations = etat_.mutations;  // the changes not pulled yet: a few, rarely many
+    tirages = etat_.tirages;
+  }
+  return wifi::preparerSnapshot(snapshot, mutations, tirages);
+}
+
+void WifiRuntime::joindre(const std::shared_ptr<const wifi::Publication>& publication) {
+  // Texts a change left to join are joined here, outside the lock, before a reader needs them.
+  if (!publication) {
+    return;
+  }
+  for (const auto& table : publication->tables) {
+    (void)table.second->texte();
+  }
+  (void)publication->tombstones->texte();
 }
 
 json::object WifiRuntime::tirerMutations() {
@@ -158,6 +197,7 @@ json::object WifiRuntime::tirerMutations() {
   const std::lock_guard<std::mutex> garde(verrou_);
   json::object resultat;
   resultat["mutations"] = std::exchange(etat_.mutations, json::array());
+  etat_.tirages += 1;
   resultat["comptes_maj"] = nullptr;
   if (etat_.comptes_maj) {
     etat_.comptes_maj = false;
@@ -206,13 +246,16 @@ http::Reponse WifiRuntime::traiter(http::Requete requete) {
     }
     std::optional<Sauvegarde> sauvegarde;
     wifi::ResultatRoute resultat;
+    std::shared_ptr<const wifi::Publication> publication;
     {
       const std::lock_guard<std::mutex> garde(verrou_);
       resultat = wifi::router(etat_, requete, configuration_.horloge(), contexte);
       if (resultat.sauvegarder) {
         sauvegarde = preparerSauvegardeSansVerrou();
+        publication = etat_.publication;
       }
     }
+    joindre(publication);
     ecrireSauvegarde(std::move(sauvegarde));
     return std::move(resultat.reponse);
   } catch (const std::exception&) {

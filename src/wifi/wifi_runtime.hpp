@@ -27,6 +27,12 @@
 
 namespace riviro {
 
+namespace wifi {
+struct Publication;
+struct PublicationPreparee;
+struct Snapshot;
+}  // namespace wifi
+
 /// A session lasts 24 hours from its creation.
 inline constexpr std::int64_t DUREE_SESSION_MS = 86'400'000;
 /// A session idle for longer than 5 minutes is no longer active.
@@ -68,15 +74,14 @@ struct WifiState {
   bool comptes_maj = false;
   bool invitations_maj = false;
 
-  // Working data, never published nor saved: `tables`, `structure` and `tombstones` serialised
-  // once for the snapshot route (dropped whenever `tables` changes, and only valid for
-  // `tables_json_revision`); the failed logins per client address and lower-cased identifier
-  // (key: address, "\n", identifier) and per client address; the ended sessions' refusals;
-  // the revision the state file promises never to go below (see etat_fichier.hpp).
-  std::shared_ptr<const std::string> tables_json;
-  std::shared_ptr<const std::string> structure_json;
-  std::shared_ptr<const std::string> tombstones_json;
-  std::uint64_t tables_json_revision = 0;
+  // Working data, never published nor saved: `structure`, `tables` and `tombstones` serialised
+  // for the snapshot route (see publication.hpp; only valid when its revision is `revision`);
+  // the number of pulls of the pending mutations; the failed logins per client address and
+  // lower-cased identifier (key: address, "\n", identifier) and per client address; the ended
+  // sessions' refusals; the revision the state file promises never to go below (see
+  // etat_fichier.hpp).
+  std::shared_ptr<const wifi::Publication> publication;
+  std::uint64_t tirages = 0;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_connexion;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_adresse;
   std::deque<SessionTerminee> sessions_terminees;
@@ -166,6 +171,10 @@ class WifiRuntime {
   [[nodiscard]] std::optional<Sauvegarde> sauvegardeDuPlafondSansVerrou();
   void ecrireSauvegarde(std::optional<Sauvegarde> sauvegarde);
   void restaurerSansVerrou();
+  /// Takes the pending mutations under the lock, then replays them on the snapshot's tables and
+  /// serialises the snapshot without it.
+  [[nodiscard]] wifi::PublicationPreparee preparerSansVerrou(wifi::Snapshot& snapshot);
+  static void joindre(const std::shared_ptr<const wifi::Publication>& publication);
 
   ConfigurationWifi configuration_;
   std::atomic<bool> actif_{false};

@@ -2,7 +2,8 @@
 // per case (ctest label "charge"): 1,000 idle connections, 300 slowloris clients, 20 slow
 // readers of a 5 MB snapshot. Every second a normal request must be answered within a second,
 // and the server must not grow threads for the clients it holds. Every client runs on this
-// test's one thread, so the process's thread count is the server's plus one.
+// test's one thread, so the process's thread count is the server's plus one. In the last case
+// the owner also publishes the snapshot every 2 s.
 #include "reseau_essai.hpp"
 #include "wifi_fixtures.hpp"
 
@@ -119,8 +120,9 @@ class Charge : public testing::Test {
     return std::string(json::parse(corpsDe(reponse)).at("token").as_string());
   }
 
-  /// For DUREE_ESSAI, keeps the hostile clients going and sends one normal request a second.
-  void verifierService(Hostiles& hostiles) {
+  /// For DUREE_ESSAI, keeps the hostile clients going and sends one normal request a second,
+  /// after `chaqueSeconde` (the owner's work) when given.
+  void verifierService(Hostiles& hostiles, const std::function<void(int)>& chaqueSeconde = {}) {
     const std::size_t filsMax = TRAVAILLEURS + 3;
     const auto fin = Horloge::now() + DUREE_ESSAI;
     auto prochaine = Horloge::now();
@@ -131,6 +133,8 @@ class Charge : public testing::Test {
       hostiles.tour(nouvelleSeconde);
       if (nouvelleSeconde) {
         prochaine += 1s;
+        if (chaqueSeconde)
+          chaqueSeconde(demandes);
         const auto debut = Horloge::now();
         const std::string reponse =
             echanger(port_, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -185,7 +189,14 @@ TEST_F(Charge, VingtLecteursLentsDUnSnapshotDeCinqMo) {
   lecteurs.tampon = 4096;
   lecteurs.lectureParSeconde = 1024;
   lecteurs.ouvrir(20);
-  verifierService(lecteurs);
+  // The owner publishes every 2 s, as its cycle does: each new revision is read at once by the
+  // slow readers reopened meanwhile, and no request may wait on it.
+  const std::string snapshot = snapshotVolumineux();
+  verifierService(lecteurs, [&](int seconde) {
+    if (seconde % 2 == 0) {
+      ASSERT_TRUE(std::holds_alternative<json::object>(runtime_->majSnapshot(snapshot)));
+    }
+  });
 }
 
 }  // namespace

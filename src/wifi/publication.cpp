@@ -1,0 +1,188 @@
+#include "wifi/publication.hpp"
+
+#include "wifi/valeurs.hpp"
+#include "wifi/wifi_runtime.hpp"
+
+namespace riviro::wifi {
+
+namespace json = boost::json;
+
+namespace {
+
+ElementPartage publierElement(const json::value& element, LecteurCle cle) {
+  return std::make_shared<const ElementPublie>(
+      ElementPublie{cle(element), json::serialize(element)});
+}
+
+std::vector<std::pair<std::string, ListePartagee>> publierTables(const json::object& tables) {
+  std::vector<std::pair<std::string, ListePartagee>> publiees;
+  publiees.reserve(tables.size());
+  for (const auto& membre : tables)
+    publiees.emplace_back(std::string(membre.key()),
+                          std::make_shared<const ListePubliee>(membre.value(), &cleEnregistrement));
+  return publiees;
+}
+
+}  // namespace
+
+std::string cleEnregistrement(const json::value& element) {
+  if (!element.is_object())
+    return {};
+  return std::string(texte(element.get_object(), "id"));
+}
+
+std::string cleTombstone(const json::value& element) {
+  if (!element.is_object())
+    return {};
+  const json::object& objet = element.get_object();
+  std::string cle(texte(objet, "table"));
+  cle += '\n';
+  cle += texte(objet, "id");
+  return cle;
+}
+
+ListePubliee::ListePubliee(const json::value& valeur, LecteurCle cle) {
+  if (!valeur.is_array()) {
+    tableau_ = false;
+    std::call_once(joint_fait_,
+                   [&] { joint_ = std::make_shared<const std::string>(json::serialize(valeur)); });
+    return;
+  }
+  elements_.reserve(valeur.get_array().size());
+  for (const json::value& element : valeur.get_array())
+    elements_.push_back(publierElement(element, cle));
+}
+
+ListePubliee::ListePubliee(const json::array& elements, LecteurCle cle) {
+  elements_.reserve(elements.size());
+  for (const json::value& element : elements)
+    elements_.push_back(publierElement(element, cle));
+}
+
+ListePubliee::ListePubliee(std::vector<ElementPartage> elements) : elements_(std::move(elements)) {}
+
+std::shared_ptr<const std::string> ListePubliee::texte() const {
+  std::call_once(joint_fait_, [this] {
+    std::size_t taille = 2 + elements_.size();
+    for (const ElementPartage& element : elements_)
+      taille += element->texte.size();
+    std::string joint;
+    joint.reserve(taille);
+    joint += '[';
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      if (i > 0)
+        joint += ',';
+      joint += elements_[i]->texte;
+    }
+    joint += ']';
+    joint_ = std::make_shared<const std::string>(std::move(joint));
+  });
+  return joint_;
+}
+
+ListePartagee apresChangement(const ListePartagee& avant, const json::value& apres,
+                              std::string_view cle, LecteurCle lecteur) {
+  if (!apres.is_array())
+    return std::make_shared<const ListePubliee>(apres, lecteur);
+  return apresChangement(avant, apres.get_array(), cle, lecteur);
+}
+
+ListePartagee apresChangement(const ListePartagee& avant, const json::array& apres,
+                              std::string_view cle, LecteurCle lecteur) {
+  if (!avant || !avant->estTableau())
+    return std::make_shared<const ListePubliee>(apres, lecteur);
+  // The elements not keyed `cle` are the same, in the same order, before and after the change.
+  const std::vector<ElementPartage>& anciens = avant->elements();
+  std::size_t suivant = 0;
+  const auto prochainAncien = [&]() -> const ElementPartage* {
+    while (suivant < anciens.size() && anciens[suivant]->cle == cle)
+      ++suivant;
+    return suivant < anciens.size() ? &anciens[suivant++] : nullptr;
+  };
+  std::vector<ElementPartage> elements;
+  elements.reserve(apres.size());
+  for (const json::value& element : apres) {
+    std::string cleElement = lecteur(element);
+    if (cleElement == cle) {
+      elements.push_back(publierElement(element, lecteur));
+      continue;
+    }
+    const ElementPartage* ancien = prochainAncien();
+    if (ancien == nullptr || (*ancien)->cle != cleElement)
+      return std::make_shared<const ListePubliee>(apres, lecteur);
+    elements.push_back(*ancien);
+  }
+  if (prochainAncien() != nullptr)
+    return std::make_shared<const ListePubliee>(apres, lecteur);
+  return std::make_shared<const ListePubliee>(std::move(elements));
+}
+
+ListePartagee Publication::table(std::string_view nom) const {
+  for (const auto& [cle, liste] : tables) {
+    if (cle == nom)
+      return liste;
+  }
+  return nullptr;
+}
+
+PublicationPreparee preparerPublication(const json::value* structure, const json::object* tables,
+                                        const json::array* tombstones) {
+  PublicationPreparee preparee;
+  if (structure != nullptr)
+    preparee.structure = std::make_shared<const std::string>(json::serialize(*structure));
+  if (tables != nullptr) {
+    preparee.tables = publierTables(*tables);
+    for (const auto& [nom, liste] : *preparee.tables)
+      (void)liste->texte();  // joined now, outside the lock
+  }
+  if (tombstones != nullptr) {
+    preparee.tombstones = std::make_shared<const ListePubliee>(*tombstones, &cleTombstone);
+    (void)preparee.tombstones->texte();
+  }
+  return preparee;
+}
+
+PublicationPartagee publicationCourante(WifiState& etat) {
+  if (etat.publication && etat.publication->revision == etat.revision)
+    return etat.publication;
+  auto publication = std::make_shared<Publication>();
+  publication->revision = etat.revision;
+  publication->structure = std::make_shared<const std::string>(json::serialize(etat.structure));
+  publication->tables = publierTables(etat.tables);
+  publication->tombstones = std::make_shared<const ListePubliee>(etat.tombstones, &cleTombstone);
+  etat.publication = publication;
+  return publication;
+}
+
+void publierApresMutation(WifiState& etat, std::string_view table, std::string_view id,
+                          std::uint64_t revisionAvant) {
+  if (!etat.publication || etat.publication->revision != revisionAvant) {
+    etat.publication.reset();
+    return;
+  }
+  const Publication& avant = *etat.publication;
+  auto publication = std::make_shared<Publication>();
+  publication->revision = etat.revision;
+  publication->structure = avant.structure;
+  publication->tables.reserve(etat.tables.size());
+  // The tables keep their order; only `table` changed.
+  std::size_t i = 0;
+  for (const auto& membre : etat.tables) {
+    const std::string_view nom = membre.key();
+    const bool memePlace = i < avant.tables.size() && avant.tables[i].first == nom;
+    ListePartagee liste = memePlace ? avant.tables[i].second : avant.table(nom);
+    if (nom == table)
+      liste = apresChangement(liste, membre.value(), id, &cleEnregistrement);
+    else if (!liste)
+      liste = std::make_shared<const ListePubliee>(membre.value(), &cleEnregistrement);
+    publication->tables.emplace_back(std::string(nom), std::move(liste));
+    ++i;
+  }
+  std::string cle(table);
+  cle += '\n';
+  cle += id;
+  publication->tombstones = apresChangement(avant.tombstones, etat.tombstones, cle, &cleTombstone);
+  etat.publication = std::move(publication);
+}
+
+}  // namespace riviro::wifi

@@ -1,0 +1,115 @@
+// The published data as the snapshot route sends it: every record, the structure and the
+// tombstones already serialised, in immutable pieces shared by every answer of a revision.
+//
+// A publication is built outside the state's lock (from the owner's parsed snapshot) or derived
+// under it from the previous one by re-serialising only the records a change touched, so a
+// reader never waits on serialising the whole data set. Texts are joined per table on first
+// use and kept.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace riviro {
+struct WifiState;
+}
+
+namespace riviro::wifi {
+
+/// One element of a published list: its key (a record's `id`, a tombstone's table and id) and
+/// its JSON text.
+struct ElementPublie {
+  std::string cle;
+  std::string texte;
+};
+using ElementPartage = std::shared_ptr<const ElementPublie>;
+
+/// How the key of an element is read.
+using LecteurCle = std::string (*)(const boost::json::value& element);
+/// A record's `id` (empty when it has none).
+[[nodiscard]] std::string cleEnregistrement(const boost::json::value& element);
+/// A tombstone's `table` and `id` joined by a line feed.
+[[nodiscard]] std::string cleTombstone(const boost::json::value& element);
+
+/// One published list (a table's records, or the tombstones), or the text of a value that is
+/// not an array.
+class ListePubliee {
+ public:
+  /// Serialises every element of `valeur` (one text when it is not an array).
+  ListePubliee(const boost::json::value& valeur, LecteurCle cle);
+  ListePubliee(const boost::json::array& elements, LecteurCle cle);
+  explicit ListePubliee(std::vector<ElementPartage> elements);
+  ListePubliee(const ListePubliee&) = delete;
+  ListePubliee& operator=(const ListePubliee&) = delete;
+
+  [[nodiscard]] bool estTableau() const { return tableau_; }
+  [[nodiscard]] const std::vector<ElementPartage>& elements() const { return elements_; }
+  /// The whole list's text ("[a,b]"), joined once on first use (any thread) and then shared.
+  [[nodiscard]] std::shared_ptr<const std::string> texte() const;
+
+ private:
+  bool tableau_ = true;
+  std::vector<ElementPartage> elements_;
+  mutable std::once_flag joint_fait_;
+  mutable std::shared_ptr<const std::string> joint_;
+};
+using ListePartagee = std::shared_ptr<const ListePubliee>;
+
+/// The list after a change of the elements keyed `cle`: `apres` is the array now held; its
+/// other elements reuse the texts of `avant` (same keys in the same order), the ones keyed
+/// `cle` are serialised again. The whole array is serialised again when `avant` does not match.
+[[nodiscard]] ListePartagee apresChangement(const ListePartagee& avant,
+                                            const boost::json::value& apres, std::string_view cle,
+                                            LecteurCle lecteur);
+[[nodiscard]] ListePartagee apresChangement(const ListePartagee& avant,
+                                            const boost::json::array& apres, std::string_view cle,
+                                            LecteurCle lecteur);
+
+/// Everything the snapshot route sends that is the same for every account.
+struct Publication {
+  std::uint64_t revision = 0;
+  std::shared_ptr<const std::string> structure;
+  std::vector<std::pair<std::string, ListePartagee>> tables;  // in the order of `tables`
+  ListePartagee tombstones;
+
+  /// The list of the table `nom`, null when absent.
+  [[nodiscard]] ListePartagee table(std::string_view nom) const;
+};
+using PublicationPartagee = std::shared_ptr<const Publication>;
+
+/// The serialised pieces of an owner's snapshot, prepared before the lock is taken; the members
+/// the snapshot lacks stay null and are taken from the state when it is applied.
+struct PublicationPreparee {
+  std::shared_ptr<const std::string> structure;
+  std::optional<std::vector<std::pair<std::string, ListePartagee>>> tables;
+  ListePartagee tombstones;
+  /// The pending mutations replayed on the snapshot's tables before they were serialised: how
+  /// many, and the number of pulls of the state at that time (see WifiState).
+  std::size_t mutationsRejouees = 0;
+  std::uint64_t tirages = 0;
+};
+
+/// Serialises the members an owner's snapshot carries.
+[[nodiscard]] PublicationPreparee preparerPublication(const boost::json::value* structure,
+                                                      const boost::json::object* tables,
+                                                      const boost::json::array* tombstones);
+
+/// The publication of the state's current revision: the kept one, or (when a change could not
+/// derive it) one built now from the state.
+[[nodiscard]] PublicationPartagee publicationCourante(WifiState& etat);
+
+/// After a mutation changed the records keyed `id` of `table` (and the tombstones): the state's
+/// publication moves to the new revision, re-serialising only what that change touched; it is
+/// dropped (built again on the next read) when it was not the one of `revisionAvant`.
+void publierApresMutation(WifiState& etat, std::string_view table, std::string_view id,
+                          std::uint64_t revisionAvant);
+
+}  // namespace riviro::wifi
