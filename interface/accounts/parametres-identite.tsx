@@ -38,7 +38,7 @@ export function CarteIdentite(props: {
             onChange={(e) => surChange({ ...structure, nomOrganisme: e.target.value })}
           />
         </label>
-        <label className="riviro-parametres-champ">
+        <label className="riviro-parametres-champ riviro-parametres-pays">
           <span>Pays &amp; devise</span>
           <select
             data-testid="parametres-pays"
