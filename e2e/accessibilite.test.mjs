@@ -1,6 +1,6 @@
 // Accessibility scan (axe-core) of the screens people use every day, in real Chromium against
 // the test host: first start, login, dashboard, module list, form, detail, preview and
-// settings, in both themes, on a desktop window and on a phone. No serious or critical
+// settings, in both themes, on a desktop window, a tablet and a phone. No serious or critical
 // violation may remain.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -12,8 +12,10 @@ import { Application } from './shell/application.mjs';
 import { EcranModule } from './module/pages.mjs';
 
 const PIN = '482913';
+// A tablet too: the header's menu button shows its text only there.
 const TAILLES = [
   { largeur: 1440, hauteur: 900 },
+  { largeur: 768, hauteur: 1024 },
   { largeur: 390, hauteur: 844 },
 ];
 const THEMES = ['clair', 'sombre'];
@@ -25,6 +27,9 @@ async function violations(page, ecran) {
   const resultats = await page.evaluate(() =>
     window.axe.run(document, {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+      // Marked experimental, so off by default: a visible text missing from the accessible
+      // name stops voice control users from naming the button they see.
+      rules: { 'label-content-name-mismatch': { enabled: true } },
       resultTypes: ['violations'],
     }),
   );
@@ -66,7 +71,7 @@ describe('accessibilité des écrans', () => {
     await hote?.arreter();
   });
 
-  it('premier démarrage, dans les deux thèmes et aux deux tailles', async () => {
+  it('premier démarrage, dans les deux thèmes et aux trois tailles', async () => {
     for (const theme of THEMES) {
       await definirTheme(page, theme);
       for (const { largeur, hauteur } of TAILLES) {
@@ -84,7 +89,7 @@ describe('accessibilité des écrans', () => {
     await app.tableauDeBord.chargerExemples();
   });
 
-  it('écrans de travail, dans les deux thèmes et aux deux tailles', async () => {
+  it('écrans de travail, dans les deux thèmes et aux trois tailles', async () => {
     const ecran = new EcranModule(page, 'module1');
     await app.verrouiller();
     for (const theme of THEMES) {
