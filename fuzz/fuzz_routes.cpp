@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   // texts exist from the start, so that a change derives them; they must match the state.
   (void)wifi::publicationCourante(etat);
   for (int tour = 0; tour < 2; ++tour) {
-    const wifi::ResultatRoute resultat = wifi::router(etat, analyse.requete, MAINTENANT, contexte);
+    wifi::ResultatRoute resultat = wifi::router(etat, analyse.requete, MAINTENANT, contexte);
+    wifi::terminer(resultat);
     const std::string corps = resultat.reponse.corpsComplet();
     if (resultat.reponse.type.starts_with("application/json")) {
       boost::system::error_code erreur;

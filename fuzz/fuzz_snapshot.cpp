@@ -30,7 +30,7 @@ riviro::WifiState etatInitial() {
 void verifierPublication(riviro::WifiState& etat) {
   using namespace riviro::wifi;
   const PublicationPartagee publication = publicationCourante(etat);
-  if (*publication->structure != json::serialize(etat.structure) ||
+  if (*publication->structure->texte() != json::serialize(etat.structure) ||
       *publication->tombstones->texte() != json::serialize(etat.tombstones) ||
       publication->tables.size() != etat.tables.size())
     __builtin_trap();

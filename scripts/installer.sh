@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PAQUETS=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  libwebkitgtk-6.0-dev libgtk-4-dev libboost-json1.81-dev libbrotli-dev libgtest-dev
+  libwebkitgtk-6.0-dev libgtk-4-dev libboost-json1.81-dev libbrotli-dev zlib1g-dev libgtest-dev
   clang clang-format libclang-rt-14-dev libssl-dev poppler-utils
   chromium xvfb xauth dbus dbus-x11 fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin xdotool x11-utils file

@@ -121,7 +121,10 @@ class EtatEssai : public testing::Test {
     requete.jeton = std::move(jeton);
     requete.corps = std::move(corps);
     requete.adresseClient = adresse;
-    return router(etat, requete, maintenant, contexte);
+    requete.enTetes = enTetes;
+    ResultatRoute resultat = router(etat, requete, maintenant, contexte);
+    terminer(resultat);
+    return resultat;
   }
 
   /// Status and parsed body of a route.
@@ -153,6 +156,7 @@ class EtatEssai : public testing::Test {
   std::int64_t maintenant = T0;
   int jetons = 0;
   std::string adresse;  // the client address of the requests
+  std::string enTetes;  // the raw header lines of the requests
 };
 
 }  // namespace riviro::wifi::essais

@@ -506,16 +506,16 @@ TEST_F(EtatEssai, SnapshotVuePubliqueEtTablesMisesEnCacheParRevision) {
   EXPECT_EQ(corps.at("compte").at("identifiant"), "lecteur");
 
   // a table's block is shared between answers until that table changes
-  const auto cache = r.reponse.blocs.at(2);
+  const auto cache = r.reponse.blocs.at(3);
   EXPECT_EQ(*cache, json::serialize(etat.tables.at("module1")));
-  EXPECT_EQ(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.blocs.at(2), cache);
+  EXPECT_EQ(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.blocs.at(3), cache);
   const std::string gerant = connecter("gerant", "g");
   muter(gerant, {{"op_uuid", "n"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "1"}}}});
   const ResultatRoute apres = appeler("GET", "/api/wifi/snapshot", "", jeton);
-  EXPECT_EQ(apres.reponse.blocs.at(2), cache);
+  EXPECT_EQ(apres.reponse.blocs.at(3), cache);
   EXPECT_EQ(json::parse(apres.reponse.corpsComplet()).at("tables").at("t").as_array().size(), 1u);
   muter(gerant, {{"op_uuid", "m"}, {"type", "delete"}, {"table", "module1"}, {"id", "f1"}});
-  EXPECT_NE(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.blocs.at(2), cache);
+  EXPECT_NE(appeler("GET", "/api/wifi/snapshot", "", jeton).reponse.blocs.at(3), cache);
 }
 
 TEST_F(EtatEssai, UpsertVersionsConflitEtForce) {

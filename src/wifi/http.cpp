@@ -241,6 +241,8 @@ std::string_view raison(int code) {
     return "OK";
   case 204:
     return "No Content";
+  case 304:
+    return "Not Modified";
   case 400:
     return "Bad Request";
   case 401:
@@ -331,7 +333,7 @@ std::string Reponse::corpsComplet() const {
 }
 
 std::string enOctets(const Reponse& reponse) {
-  return construireReponse(reponse.code, reponse.type, reponse.corpsComplet());
+  return enTeteReponse(reponse) + reponse.corpsComplet();
 }
 
 std::string enTeteReponse(const Reponse& reponse) {
@@ -339,10 +341,19 @@ std::string enTeteReponse(const Reponse& reponse) {
   tete.reserve(160 + reponse.type.size());
   tete += "HTTP/1.1 " + std::to_string(reponse.code) + " ";
   tete += raison(reponse.code);
-  tete += "\r\nContent-Type: ";
-  tete += reponse.type;
-  tete += "\r\nContent-Length: " + std::to_string(reponse.tailleCorps());
-  tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  if (reponse.code != 304) {  // a 304 has no body to describe
+    tete += "\r\nContent-Type: ";
+    tete += reponse.type;
+    tete += "\r\nContent-Length: " + std::to_string(reponse.tailleCorps());
+  }
+  tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  for (const auto& [nom, valeur] : reponse.enTetes) {
+    tete += nom;
+    tete += ": ";
+    tete += valeur;
+    tete += "\r\n";
+  }
+  tete += "\r\n";
   return tete;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace boost::json {
@@ -116,6 +117,8 @@ struct Reponse {
   std::string type;
   std::string corps;
   std::vector<std::shared_ptr<const std::string>> blocs;
+  /// Headers written after the fixed ones (ETag, Content-Encoding, Vary).
+  std::vector<std::pair<std::string, std::string>> enTetes = {};
 
   [[nodiscard]] std::size_t tailleCorps() const;
   /// The whole body in one text (tests, and small responses).

@@ -80,6 +80,25 @@ std::shared_ptr<const std::string> ListePubliee::texte() const {
   return joint_;
 }
 
+const MorceauDeflate& ListePubliee::compresse() const {
+  std::call_once(compresse_fait_, [this] { compresse_ = deflaterMorceau(*texte()); });
+  return compresse_;
+}
+
+const ListePubliee::Index& ListePubliee::index() const {
+  std::call_once(index_fait_, [this] {
+    index_.positions.reserve(elements_.size());
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      const std::string& cle = elements_[i]->cle;
+      if (cle.empty() || !index_.positions.emplace(cle, i).second)
+        index_.adressable = false;
+    }
+    if (!tableau_)
+      index_.adressable = false;
+  });
+  return index_;
+}
+
 ListePartagee apresChangement(const ListePartagee& avant, const json::value& apres,
                               std::string_view cle, LecteurCle lecteur) {
   if (!apres.is_array())
@@ -128,8 +147,10 @@ ListePartagee Publication::table(std::string_view nom) const {
 PublicationPreparee preparerPublication(const json::value* structure, const json::object* tables,
                                         const json::array* tombstones) {
   PublicationPreparee preparee;
-  if (structure != nullptr)
-    preparee.structure = std::make_shared<const std::string>(json::serialize(*structure));
+  if (structure != nullptr) {
+    preparee.structure = std::make_shared<const ListePubliee>(*structure, &cleEnregistrement);
+    (void)preparee.structure->texte();
+  }
   if (tables != nullptr) {
     preparee.tables = publierTables(*tables);
     for (const auto& [nom, liste] : *preparee.tables)
@@ -147,7 +168,7 @@ PublicationPartagee publicationCourante(WifiState& etat) {
     return etat.publication;
   auto publication = std::make_shared<Publication>();
   publication->revision = etat.revision;
-  publication->structure = std::make_shared<const std::string>(json::serialize(etat.structure));
+  publication->structure = std::make_shared<const ListePubliee>(etat.structure, &cleEnregistrement);
   publication->tables = publierTables(etat.tables);
   publication->tombstones = std::make_shared<const ListePubliee>(etat.tombstones, &cleTombstone);
   etat.publication = publication;
@@ -155,7 +176,13 @@ PublicationPartagee publicationCourante(WifiState& etat) {
 }
 
 void publierApresMutation(WifiState& etat, std::string_view table, std::string_view id,
-                          std::uint64_t revisionAvant) {
+                          std::uint64_t revisionAvant, bool tombstonesChanges) {
+  auto changements = std::make_shared<Changements>();
+  changements->revision = etat.revision;
+  changements->tables[std::string(table)].emplace(id);
+  changements->tombstones = tombstonesChanges;
+  noterChangements(etat, std::move(changements));
+
   if (!etat.publication || etat.publication->revision != revisionAvant) {
     etat.publication.reset();
     return;
@@ -178,11 +205,129 @@ void publierApresMutation(WifiState& etat, std::string_view table, std::string_v
     publication->tables.emplace_back(std::string(nom), std::move(liste));
     ++i;
   }
-  std::string cle(table);
-  cle += '\n';
-  cle += id;
-  publication->tombstones = apresChangement(avant.tombstones, etat.tombstones, cle, &cleTombstone);
+  if (tombstonesChanges) {
+    std::string cle(table);
+    cle += '\n';
+    cle += id;
+    publication->tombstones =
+        apresChangement(avant.tombstones, etat.tombstones, cle, &cleTombstone);
+  } else {
+    publication->tombstones = avant.tombstones;
+  }
   etat.publication = std::move(publication);
+}
+
+void Changements::fusionner(const Changements& autre) {
+  for (const auto& [table, cles] : autre.tables)
+    tables[table].insert(cles.begin(), cles.end());
+  structure = structure || autre.structure;
+  tombstones = tombstones || autre.tombstones;
+  comptes = comptes || autre.comptes;
+  complet = complet || autre.complet;
+}
+
+namespace {
+
+/// Adds to `cles` the keys whose element differs between the two lists; false when they cannot
+/// be compared by key.
+bool comparerListes(const ListePubliee& avant, const ListePubliee& apres,
+                    std::set<std::string>& cles) {
+  const ListePubliee::Index& indexAvant = avant.index();
+  const ListePubliee::Index& indexApres = apres.index();
+  if (!indexAvant.adressable || !indexApres.adressable)
+    return false;
+  for (const ElementPartage& element : apres.elements()) {
+    const auto trouve = indexAvant.positions.find(element->cle);
+    if (trouve == indexAvant.positions.end()) {
+      cles.insert(element->cle);
+      continue;
+    }
+    const ElementPartage& ancien = avant.elements()[trouve->second];
+    if (ancien != element && ancien->texte != element->texte)
+      cles.insert(element->cle);
+  }
+  for (const ElementPartage& ancien : avant.elements()) {
+    if (!indexApres.positions.contains(ancien->cle))
+      cles.insert(ancien->cle);
+  }
+  return true;
+}
+
+bool memeTexte(const ListePartagee& a, const ListePartagee& b) {
+  return a == b || (a && b && *a->texte() == *b->texte());
+}
+
+}  // namespace
+
+std::shared_ptr<Changements> comparer(const Publication& avant, const PublicationPreparee& apres) {
+  auto changements = std::make_shared<Changements>();
+  if (apres.structure)
+    changements->structure = !memeTexte(avant.structure, apres.structure);
+  if (apres.tombstones)
+    changements->tombstones = !memeTexte(avant.tombstones, apres.tombstones);
+  if (!apres.tables)
+    return changements;
+  for (const auto& [nom, liste] : *apres.tables) {
+    const ListePartagee ancienne = avant.table(nom);
+    std::set<std::string> cles;
+    if (!ancienne) {
+      // A new table: every record is new.
+      const ListePubliee::Index& index = liste->index();
+      if (!index.adressable) {
+        changements->complet = true;
+        return changements;
+      }
+      for (const ElementPartage& element : liste->elements())
+        cles.insert(element->cle);
+    } else if (!comparerListes(*ancienne, *liste, cles)) {
+      if (memeTexte(ancienne, liste))
+        continue;
+      changements->complet = true;
+      return changements;
+    }
+    if (!cles.empty())
+      changements->tables.emplace(nom, std::move(cles));
+  }
+  for (const auto& [nom, liste] : avant.tables) {
+    bool garde = false;
+    for (const auto& nouvelle : *apres.tables)
+      garde = garde || nouvelle.first == nom;
+    if (!garde) {
+      changements->complet = true;  // a table removed
+      return changements;
+    }
+  }
+  return changements;
+}
+
+void noterChangements(WifiState& etat, std::shared_ptr<const Changements> changements) {
+  const std::uint64_t derniere =
+      etat.historique.empty() ? etat.historique_base : etat.historique.back()->revision;
+  if (changements->complet || !etat.historique_valide || changements->revision != derniere + 1) {
+    etat.historique.clear();
+    etat.historique_base = changements->revision;
+    etat.historique_valide = true;
+    return;
+  }
+  etat.historique.push_back(std::move(changements));
+  while (etat.historique.size() > HISTORIQUE_REVISIONS_MAX) {
+    etat.historique_base = etat.historique.front()->revision;
+    etat.historique.pop_front();
+  }
+}
+
+std::optional<std::vector<std::shared_ptr<const Changements>>>
+changementsDepuis(const WifiState& etat, std::uint64_t depuis) {
+  if (!etat.historique_valide || depuis < etat.historique_base || depuis > etat.revision)
+    return std::nullopt;
+  const std::uint64_t derniere =
+      etat.historique.empty() ? etat.historique_base : etat.historique.back()->revision;
+  if (derniere != etat.revision)
+    return std::nullopt;  // the revision moved without a record of what changed
+  std::vector<std::shared_ptr<const Changements>> suite(
+      etat.historique.begin() + static_cast<std::ptrdiff_t>(depuis - etat.historique_base),
+      etat.historique.end());
+  return suite;
 }
 
 }  // namespace riviro::wifi

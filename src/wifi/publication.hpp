@@ -7,14 +7,19 @@
 // use and kept.
 #pragma once
 
+#include "wifi/gzip.hpp"
+
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,12 +59,26 @@ class ListePubliee {
   [[nodiscard]] const std::vector<ElementPartage>& elements() const { return elements_; }
   /// The whole list's text ("[a,b]"), joined once on first use (any thread) and then shared.
   [[nodiscard]] std::shared_ptr<const std::string> texte() const;
+  /// That text compressed as one gzip piece, once on first use.
+  [[nodiscard]] const MorceauDeflate& compresse() const;
+
+  /// The position of each element by key, built once on first use; `adressable` is false when
+  /// a key is empty or repeated (the list can then only be sent whole).
+  struct Index {
+    std::unordered_map<std::string_view, std::size_t> positions;
+    bool adressable = true;
+  };
+  [[nodiscard]] const Index& index() const;
 
  private:
   bool tableau_ = true;
   std::vector<ElementPartage> elements_;
   mutable std::once_flag joint_fait_;
   mutable std::shared_ptr<const std::string> joint_;
+  mutable std::once_flag compresse_fait_;
+  mutable MorceauDeflate compresse_;
+  mutable std::once_flag index_fait_;
+  mutable Index index_;
 };
 using ListePartagee = std::shared_ptr<const ListePubliee>;
 
@@ -76,7 +95,7 @@ using ListePartagee = std::shared_ptr<const ListePubliee>;
 /// Everything the snapshot route sends that is the same for every account.
 struct Publication {
   std::uint64_t revision = 0;
-  std::shared_ptr<const std::string> structure;
+  ListePartagee structure;                                    // not an array: one text
   std::vector<std::pair<std::string, ListePartagee>> tables;  // in the order of `tables`
   ListePartagee tombstones;
 
@@ -85,17 +104,57 @@ struct Publication {
 };
 using PublicationPartagee = std::shared_ptr<const Publication>;
 
+struct Changements;
+
 /// The serialised pieces of an owner's snapshot, prepared before the lock is taken; the members
 /// the snapshot lacks stay null and are taken from the state when it is applied.
 struct PublicationPreparee {
-  std::shared_ptr<const std::string> structure;
+  ListePartagee structure;
   std::optional<std::vector<std::pair<std::string, ListePartagee>>> tables;
   ListePartagee tombstones;
   /// The pending mutations replayed on the snapshot's tables before they were serialised: how
   /// many, and the number of pulls of the state at that time (see WifiState).
   std::size_t mutationsRejouees = 0;
   std::uint64_t tirages = 0;
+  /// The publication it was compared with, and what differs from it (null: not compared).
+  PublicationPartagee base;
+  std::shared_ptr<const Changements> changements;
 };
+
+/// What one revision changed, by record: the keys of the records added, changed or removed per
+/// table, and whether the structure, the tombstones or the accounts changed. `complet`: the
+/// change cannot be told by record (a table removed or not an array, a repeated or empty
+/// id, an unknown previous state): answers across it are whole snapshots.
+struct Changements {
+  std::uint64_t revision = 0;  // the revision it leads to
+  std::map<std::string, std::set<std::string>, std::less<>> tables;
+  bool structure = false;
+  bool tombstones = false;
+  bool comptes = false;
+  bool complet = false;
+
+  [[nodiscard]] bool vide() const {
+    return tables.empty() && !structure && !tombstones && !comptes && !complet;
+  }
+  /// Adds `autre`'s changes to these.
+  void fusionner(const Changements& autre);
+};
+
+/// Revisions whose changes are kept (the owner publishes every 2 s: about 17 minutes).
+inline constexpr std::size_t HISTORIQUE_REVISIONS_MAX = 512;
+
+/// What differs between a publication and a prepared one (outside the lock).
+[[nodiscard]] std::shared_ptr<Changements> comparer(const Publication& avant,
+                                                    const PublicationPreparee& apres);
+
+/// Records the changes leading to `changements->revision`; the history starts again from that
+/// revision when they are `complet` or do not follow the last recorded revision.
+void noterChangements(WifiState& etat, std::shared_ptr<const Changements> changements);
+
+/// The recorded changes after `depuis` up to the current revision, oldest first; nothing when
+/// the history does not reach back to `depuis` (too old, from before a restart, or ahead).
+[[nodiscard]] std::optional<std::vector<std::shared_ptr<const Changements>>>
+changementsDepuis(const WifiState& etat, std::uint64_t depuis);
 
 /// Serialises the members an owner's snapshot carries.
 [[nodiscard]] PublicationPreparee preparerPublication(const boost::json::value* structure,
@@ -109,7 +168,9 @@ struct PublicationPreparee {
 /// After a mutation changed the records keyed `id` of `table` (and the tombstones): the state's
 /// publication moves to the new revision, re-serialising only what that change touched; it is
 /// dropped (built again on the next read) when it was not the one of `revisionAvant`.
+/// The change is also recorded in the history (`tombstonesChanges`: the change added or removed
+/// a tombstone).
 void publierApresMutation(WifiState& etat, std::string_view table, std::string_view id,
-                          std::uint64_t revisionAvant);
+                          std::uint64_t revisionAvant, bool tombstonesChanges);
 
 }  // namespace riviro::wifi

@@ -50,6 +50,28 @@ json::object vuePublique(const json::object& compte) {
   return vue;
 }
 
+std::optional<std::string> parametre(std::string_view requete, std::string_view nom) {
+  while (true) {
+    const std::size_t et = requete.find('&');
+    const std::string_view partie = requete.substr(0, et);
+    const std::size_t egal = partie.find('=');
+    if (partie.substr(0, egal) == nom)
+      return egal == std::string_view::npos ? std::string()
+                                            : http::decoderUrl(partie.substr(egal + 1));
+    if (et == std::string_view::npos)
+      return std::nullopt;
+    requete.remove_prefix(et + 1);
+  }
+}
+
+void terminer(ResultatRoute& resultat) {
+  if (resultat.completer) {
+    auto completer = std::move(resultat.completer);
+    resultat.completer = nullptr;
+    completer(resultat.reponse);
+  }
+}
+
 namespace {
 
 /// `sel_hex`, `a_mot_de_passe` and `premier_acces` of an account, as the salt and join routes
@@ -74,23 +96,9 @@ ResultatRoute routeInfo(const WifiState& etat) {
                             {"revision", etat.revision}})};
 }
 
-/// The value of the first query part named exactly `nom`, URL-decoded; empty when none.
-std::string parametre(std::string_view requete, std::string_view nom) {
-  while (true) {
-    const std::size_t et = requete.find('&');
-    const std::string_view partie = requete.substr(0, et);
-    const std::size_t egal = partie.find('=');
-    if (partie.substr(0, egal) == nom)
-      return egal == std::string_view::npos ? std::string()
-                                            : http::decoderUrl(partie.substr(egal + 1));
-    if (et == std::string_view::npos)
-      return {};
-    requete.remove_prefix(et + 1);
-  }
-}
-
 ResultatRoute routeSel(WifiState& etat, const http::Requete& requete) {
-  const std::string identifiant = minuscules(rogner(parametre(requete.requete, "identifiant")));
+  const std::string identifiant =
+      minuscules(rogner(parametre(requete.requete, "identifiant").value_or(std::string())));
   const json::object* compte = compteParIdentifiant(etat, identifiant);
   if (compte == nullptr)
     return {reponseErreur(404, "Identifiant collaborateur introuvable sur l'appareil maître.")};

@@ -42,7 +42,13 @@ struct ContexteRoutes {
 struct ResultatRoute {
   http::Reponse reponse;
   bool sauvegarder = false;  // the state file must be written
+  /// Work left to finish the answer once the state's lock is released (it reads only what it
+  /// holds); run by terminer().
+  std::function<void(http::Reponse&)> completer = {};
 };
+
+/// Runs what the route left to do after the lock, once.
+void terminer(ResultatRoute& resultat);
 
 [[nodiscard]] ResultatRoute router(WifiState& etat, const http::Requete& requete,
                                    std::int64_t maintenant_ms, const ContexteRoutes& contexte);

@@ -14,6 +14,10 @@ namespace riviro::wifi {
 /// object when it is not one.
 [[nodiscard]] std::shared_ptr<const boost::json::object> corpsObjet(const http::Requete& requete);
 
+/// The value of the first query part named exactly `nom`, URL-decoded (empty without "=");
+/// nothing when there is none.
+[[nodiscard]] std::optional<std::string> parametre(std::string_view requete, std::string_view nom);
+
 /// The first account whose lower-cased `identifiant` equals `identifiant` (already lower case).
 [[nodiscard]] boost::json::object* compteParIdentifiant(WifiState& etat,
                                                         std::string_view identifiant);

@@ -20,14 +20,17 @@ json::array& tableau(json::object& tables, std::string_view nom) {
   return valeur.get_array();
 }
 
-void retirerTombstones(WifiState& etat, std::string_view table, std::string_view id) {
+/// True when a tombstone was removed.
+bool retirerTombstones(WifiState& etat, std::string_view table, std::string_view id) {
   auto& liste = etat.tombstones;
+  const std::size_t avant = liste.size();
   liste.erase(std::remove_if(liste.begin(), liste.end(),
                              [&](const json::value& t) {
                                return t.is_object() && texte(t.get_object(), "table") == table &&
                                       texte(t.get_object(), "id") == id;
                              }),
               liste.end());
+  return liste.size() != avant;
 }
 
 bool dejaAppliquee(const WifiState& etat, std::string_view op) {
@@ -95,7 +98,7 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
     *place = record;
   else
     elements.push_back(record);
-  retirerTombstones(etat, table, id);
+  const bool tombstoneRetire = retirerTombstones(etat, table, id);
   etat.applied_op_uuids.emplace_back(op);
   if (etat.applied_op_uuids.size() > OPERATIONS_APPLIQUEES_MAX) {
     const auto surplus =
@@ -109,7 +112,7 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
                                            {"record", record},
                                            {"utilisateur", utilisateur}});
   etat.revision += 1;
-  publierApresMutation(etat, table, id, etat.revision - 1);
+  publierApresMutation(etat, table, id, etat.revision - 1, tombstoneRetire);
   return {
       reponseJson(200, {{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}),
       true};
@@ -140,7 +143,7 @@ ResultatRoute appliquerSuppression(WifiState& etat, const json::object& corps,
                                            {"id", id},
                                            {"utilisateur", utilisateur}});
   etat.revision += 1;
-  publierApresMutation(etat, table, id, etat.revision - 1);
+  publierApresMutation(etat, table, id, etat.revision - 1, true);
   return {reponseJson(200, {{"ok", true}, {"revision", etat.revision}}), true};
 }
 

@@ -1,6 +1,5 @@
-// Login, the session check, the snapshot route and logout.
+// Login, the session check and logout.
 #include "wifi/etat_fichier.hpp"
-#include "wifi/publication.hpp"
 #include "wifi/routes_internes.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/sessions.hpp"
@@ -212,36 +211,6 @@ SessionVerifiee verifierSession(WifiState& etat, const http::Requete& requete,
   resultat.session = session;
   resultat.compte = compte;
   return resultat;
-}
-
-ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
-                            std::int64_t maintenant_ms) {
-  SessionVerifiee verifiee = verifierSession(etat, requete, maintenant_ms);
-  if (verifiee.refus)
-    return {std::move(*verifiee.refus)};
-  const PublicationPartagee publication = publicationCourante(etat);
-  http::Reponse reponse{200, std::string(TYPE_JSON), {}, {}};
-  reponse.corps = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)";
-  reponse.blocs.reserve(6 + 2 * publication->tables.size());
-  reponse.blocs.push_back(publication->structure);
-  std::string suite =
-      R"(,"compte":)" + json::serialize(vuePublique(*verifiee.compte)) + R"(,"tables":{)";
-  bool premiere = true;
-  for (const auto& [nom, liste] : publication->tables) {
-    if (!premiere)
-      suite += ',';
-    premiere = false;
-    suite += json::serialize(json::string_view(nom));
-    suite += ':';
-    reponse.blocs.push_back(std::make_shared<const std::string>(std::move(suite)));
-    suite.clear();
-    reponse.blocs.push_back(liste->texte());
-  }
-  suite += R"(},"tombstones":)";
-  reponse.blocs.push_back(std::make_shared<const std::string>(std::move(suite)));
-  reponse.blocs.push_back(publication->tombstones->texte());
-  reponse.blocs.push_back(std::make_shared<const std::string>("}"));
-  return {std::move(reponse)};
 }
 
 ResultatRoute routeLogout(WifiState& etat, const http::Requete& requete) {

@@ -115,7 +115,7 @@ void rejouerMutations(json::object& tables, const json::array& mutations) {
 }
 
 PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& mutations,
-                                     std::uint64_t tirages) {
+                                     std::uint64_t tirages, PublicationPartagee base) {
   std::optional<json::value> structure;
   if (snapshot.structure)
     structure.emplace(*snapshot.structure);  // small: the organisation settings
@@ -126,8 +126,46 @@ PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& muta
       snapshot.tombstones ? &*snapshot.tombstones : nullptr);
   preparee.mutationsRejouees = mutations.size();
   preparee.tirages = tirages;
+  if (base) {
+    preparee.changements = comparer(*base, preparee);
+    preparee.base = std::move(base);
+  }
   return preparee;
 }
+
+namespace {
+
+/// What a snapshot changed: the prepared comparison, plus whatever was recorded between the
+/// publication it was compared with and now, plus the changes replayed under the lock.
+std::shared_ptr<Changements>
+changementsDuSnapshot(const WifiState& etat, const PublicationPreparee* preparee, bool prete,
+                      const PublicationPartagee& avant,
+                      const std::vector<std::pair<std::string, std::string>>& rejouees,
+                      bool comptesChanges) {
+  auto changements = std::make_shared<Changements>();
+  changements->revision = etat.revision;
+  changements->comptes = comptesChanges;
+  if (preparee == nullptr || !preparee->changements || !preparee->base ||
+      (preparee->tables && !prete)) {
+    changements->complet = true;
+    return changements;
+  }
+  changements->fusionner(*preparee->changements);
+  if (avant != preparee->base) {
+    const auto entre = changementsDepuis(etat, preparee->base->revision);
+    if (!entre) {
+      changements->complet = true;
+      return changements;
+    }
+    for (const auto& passe : *entre)
+      changements->fusionner(*passe);
+  }
+  for (const auto& [table, id] : rejouees)
+    changements->tables[table].insert(id);
+  return changements;
+}
+
+}  // namespace
 
 void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee* preparee) {
   // Values are swapped, not assigned: the replaced ones go back into `snapshot`, so the caller
@@ -148,13 +186,16 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee
     json::value structure(std::move(*snapshot.structure));
     std::swap(etat.structure, structure);
   }
+  bool comptesChanges = false;
   if (snapshot.comptes && !etat.comptes_maj) {
+    comptesChanges = etat.comptes != *snapshot.comptes;
     std::swap(etat.comptes, *snapshot.comptes);
     revoquerSessionsOrphelines(etat);
   }
   if (snapshot.invitations && !etat.invitations_maj)
     std::swap(etat.invitations, *snapshot.invitations);
-  std::vector<std::string> tablesRejouees;  // touched by mutations replayed under the lock
+  // (table, id) of the mutations replayed under the lock.
+  std::vector<std::pair<std::string, std::string>> tablesRejouees;
   if (snapshot.tables) {
     json::array suite;
     if (!prete) {
@@ -166,15 +207,24 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee
                    etat.mutations.end());
       rejouerMutations(*snapshot.tables, suite);
       for (const json::value& mutation : suite) {
-        if (mutation.is_object())
-          tablesRejouees.emplace_back(texte(mutation.get_object(), "table"));
+        if (!mutation.is_object())
+          continue;
+        const json::object& objet = mutation.get_object();
+        const json::value* record = objet.if_contains("record");
+        tablesRejouees.emplace_back(texte(objet, "table"),
+                                    record != nullptr ? idDe(*record) : texte(objet, "id"));
       }
     }
     std::swap(etat.tables, *snapshot.tables);
   }
   if (snapshot.tombstones)
     std::swap(etat.tombstones, *snapshot.tombstones);
+  // Worked out before the revision moves: the history read here ends at the current one.
+  std::shared_ptr<Changements> changements =
+      changementsDuSnapshot(etat, preparee, prete, avant, tablesRejouees, comptesChanges);
   etat.revision += 1;
+  changements->revision = etat.revision;
+  noterChangements(etat, std::move(changements));
 
   if (preparee == nullptr || (snapshot.tables && !prete) || (!snapshot.tables && !avant)) {
     etat.publication.reset();  // built again from the state by the next reader
@@ -185,18 +235,22 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee
   publication->structure =
       preparee->structure ? preparee->structure
       : avant             ? avant->structure
-                          : std::make_shared<const std::string>(json::serialize(etat.structure));
+              : std::make_shared<const ListePubliee>(etat.structure, &cleEnregistrement);
   publication->tombstones =
       preparee->tombstones ? preparee->tombstones
       : avant              ? avant->tombstones
                            : std::make_shared<const ListePubliee>(etat.tombstones, &cleTombstone);
   if (preparee->tables) {
     publication->tables = std::move(*preparee->tables);
+    const auto rejouee = [&](std::string_view nom) {
+      return std::any_of(tablesRejouees.begin(), tablesRejouees.end(),
+                         [&](const auto& paire) { return paire.first == nom; });
+    };
     for (auto& [nom, liste] : publication->tables) {
-      if (std::find(tablesRejouees.begin(), tablesRejouees.end(), nom) != tablesRejouees.end())
+      if (rejouee(nom))
         liste = std::make_shared<const ListePubliee>(etat.tables.at(nom), &cleEnregistrement);
     }
-    for (const std::string& nom : tablesRejouees) {
+    for (const auto& [nom, id] : tablesRejouees) {
       if (!publication->table(nom))  // a table that only the replayed mutations created
         publication->tables.emplace_back(
             nom, std::make_shared<const ListePubliee>(etat.tables.at(nom), &cleEnregistrement));

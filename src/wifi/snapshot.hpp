@@ -43,9 +43,12 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot,
                        PublicationPreparee* preparee = nullptr);
 
 /// Outside the lock: replays `mutations` (a copy of the state's pending ones, taken with
-/// `tirages`) on the snapshot's tables and serialises what the snapshot carries.
-[[nodiscard]] PublicationPreparee
-preparerSnapshot(Snapshot& snapshot, const boost::json::array& mutations, std::uint64_t tirages);
+/// `tirages`) on the snapshot's tables, serialises what the snapshot carries and, given the
+/// state's current publication `base`, works out what the snapshot changes record by record.
+[[nodiscard]] PublicationPreparee preparerSnapshot(Snapshot& snapshot,
+                                                   const boost::json::array& mutations,
+                                                   std::uint64_t tirages,
+                                                   PublicationPartagee base = nullptr);
 
 /// Replays pending mutations on a `tables` object: an upsert replaces the element with the same
 /// `id` or goes at the end, a delete removes every element with that `id`.

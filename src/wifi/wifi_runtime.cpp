@@ -143,6 +143,12 @@ void WifiRuntime::restaurerSansVerrou() {
     publication->revision = etat_.revision;
     etat_.publication = std::move(publication);
   }
+  if (etat_.revision != revisionAvant) {
+    auto depart = std::make_shared<wifi::Changements>();
+    depart->revision = etat_.revision;
+    depart->complet = true;  // changes are told from this revision on
+    wifi::noterChangements(etat_, std::move(depart));
+  }
   etat_.revision_plafond = std::max(etat_.revision_plafond, examen.revisionMinimale);
   const std::lock_guard<std::mutex> alerte(verrouAlerte_);
   alerteLecture_ = std::move(examen.alerte);
@@ -173,12 +179,18 @@ std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_vie
 wifi::PublicationPreparee WifiRuntime::preparerSansVerrou(wifi::Snapshot& snapshot) {
   json::array mutations;
   std::uint64_t tirages = 0;
-  if (snapshot.tables) {
+  std::shared_ptr<const wifi::Publication> base;
+  {
     const std::lock_guard<std::mutex> garde(verrou_);
-    mutations = etat_.mutations;  // the changes not pulled yet: a few, rarely many
+    if (snapshot.tables) {
+      mutations = etat_.mutations;  // the changes not pulled yet: a few, rarely many
+    }
     tirages = etat_.tirages;
+    if (etat_.publication && etat_.publication->revision == etat_.revision) {
+      base = etat_.publication;
+    }
   }
-  return wifi::preparerSnapshot(snapshot, mutations, tirages);
+  return wifi::preparerSnapshot(snapshot, mutations, tirages, std::move(base));
 }
 
 void WifiRuntime::joindre(const std::shared_ptr<const wifi::Publication>& publication) {
@@ -255,6 +267,7 @@ http::Reponse WifiRuntime::traiter(http::Requete requete) {
         publication = etat_.publication;
       }
     }
+    wifi::terminer(resultat);
     joindre(publication);
     ecrireSauvegarde(std::move(sauvegarde));
     return std::move(resultat.reponse);

@@ -30,6 +30,7 @@ namespace riviro {
 namespace wifi {
 struct Publication;
 struct PublicationPreparee;
+struct Changements;
 struct Snapshot;
 }  // namespace wifi
 
@@ -82,6 +83,11 @@ struct WifiState {
   // etat_fichier.hpp).
   std::shared_ptr<const wifi::Publication> publication;
   std::uint64_t tirages = 0;
+  // What each revision after `historique_base` changed (see publication.hpp), contiguous;
+  // nothing is known before the first recorded change of this run.
+  std::deque<std::shared_ptr<const wifi::Changements>> historique;
+  std::uint64_t historique_base = 0;
+  bool historique_valide = false;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_connexion;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_adresse;
   std::deque<SessionTerminee> sessions_terminees;
