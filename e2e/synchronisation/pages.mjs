@@ -98,3 +98,26 @@ export class DialogueSauvegarde {
     return (await this.messageParametres.locator('span').first().innerText()).trim();
   }
 }
+
+/** The settings card of automatic backups. */
+export class CarteSauvegardesAuto {
+  constructor(page) {
+    this.page = page;
+    this.racine = page.getByTestId('carte-sauvegardes-auto');
+    this.etat = page.getByTestId('etat-sauvegarde-auto');
+    this.fichiers = page.getByTestId('sauvegarde-auto');
+  }
+  async choisirPhrase(phrase, confirmation = phrase) {
+    await this.page.getByTestId('phrase-auto').fill(phrase);
+    await this.page.getByTestId('phrase-auto-confirmation').fill(confirmation);
+    await this.page.getByTestId('enregistrer-phrase-auto').click();
+  }
+  /** Clicks "Vérifier" on the file; returns the verdict shown under it. */
+  async verifier(nom) {
+    const ligne = this.racine.locator(`[data-nom="${nom}"]`);
+    await ligne.getByRole('button', { name: 'Vérifier' }).click();
+    const verdict = ligne.getByTestId('verification-sauvegarde-auto');
+    await verdict.waitFor({ timeout: 30000 });
+    return verdict.innerText();
+  }
+}

@@ -7,6 +7,7 @@ import { useActionUnique } from '../outils/useActionUnique';
 import { enregistrerStructure } from '../records/store-parametres';
 import { causeErreurMagasin, messageErreurMagasin } from '../records/store-erreurs';
 import { DialogueSauvegarde, type EtatDialogueSauvegarde } from './DialogueSauvegarde';
+import { CarteSauvegardesAuto } from './SauvegardesAuto';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
 import { CarteIdentite } from './parametres-identite';
@@ -35,6 +36,7 @@ const RUBRIQUES = [
   { id: 'parametres-visuels', libelle: 'Visuels A4' },
   { id: 'parametres-orientation', libelle: 'Orientation' },
   { id: 'parametres-affichage', libelle: 'Affichage' },
+  { id: 'parametres-sauvegardes-auto', libelle: 'Sauvegardes automatiques' },
 ] as const;
 
 function Rubriques() {
@@ -155,6 +157,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
           surSauvegarde && ((texte) => surSauvegarde({ mode: 'import', texte }))
         }
       />
+      <CarteSauvegardesAuto id="parametres-sauvegardes-auto" utilisateur={props.utilisateur} />
       {etatSauvegarde && (
         <DialogueSauvegarde
           key={etatSauvegarde.mode}

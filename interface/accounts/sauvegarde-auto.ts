@@ -41,6 +41,17 @@ export function sauvegardesAutoDisponibles(): boolean {
 // ---------------------------------------------------------------------------------------------
 // Key and state in the store
 
+const abonnes = new Set<() => void>();
+/** Called after every attempt and key change; returns the unsubscription. */
+export function suivreSauvegardesAuto(f: () => void): () => void {
+  abonnes.add(f);
+  return () => abonnes.delete(f);
+}
+
+function prevenir(): void {
+  for (const f of abonnes) f();
+}
+
 export async function lireCleAuto(): Promise<CleSauvegarde | null> {
   const ligne = (await magasin().table('meta').get(CLE_CLE)) as
     { valeur?: { cle?: unknown; sel?: unknown; iterations?: unknown } } | undefined;
@@ -70,6 +81,7 @@ export async function choisirPhraseAuto(
       `iterations=${cle.iterations}`,
     );
   });
+  prevenir();
 }
 
 export async function lireEtatAuto(): Promise<EtatSauvegardeAuto> {
@@ -80,14 +92,7 @@ export async function lireEtatAuto(): Promise<EtatSauvegardeAuto> {
 
 async function noterEtat(etat: EtatSauvegardeAuto): Promise<void> {
   await magasin().table('meta').put({ cle: CLE_ETAT, valeur: etat });
-  for (const f of abonnes) f();
-}
-
-const abonnes = new Set<() => void>();
-/** Called after every attempt and key change; returns the unsubscription. */
-export function suivreSauvegardesAuto(f: () => void): () => void {
-  abonnes.add(f);
-  return () => abonnes.delete(f);
+  prevenir();
 }
 
 // ---------------------------------------------------------------------------------------------

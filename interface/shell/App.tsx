@@ -23,6 +23,7 @@ import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
 import { lireComptes } from '../records/store-comptes';
 import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
+import { demarrerSauvegardesAuto } from '../accounts/sauvegarde-auto-planif';
 import { Cadre, type ActionsCadre } from './Cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
 import { compterFiches } from './comptage';
@@ -132,6 +133,12 @@ export function App() {
     // The login screen checks the accounts as stored now (a collaborator revoked meanwhile).
     lireComptes().then(setComptes, () => undefined);
   }, []);
+
+  // Automatic backups on the main device, from start-up to the window's close.
+  useEffect(
+    () => (charge && !estSecondaire ? demarrerSauvegardesAuto() : undefined),
+    [charge, estSecondaire],
+  );
 
   // Conflicts met by the collaboration client join the pending list, oldest first.
   useEffect(() => ecouterConflitsWifi((c) => setConflits((l) => [...l, c])), []);

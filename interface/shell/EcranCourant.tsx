@@ -57,6 +57,7 @@ export function EcranCourant(p: ProprietesEcranCourant) {
           peutEcrire={droitsRole(p.compte.role).peutEcrire}
           surModule={p.actions.surModule}
           surAide={() => p.actions.surEcran('aide')}
+          surParametres={() => p.actions.surEcran('parametres')}
           surChargerExemples={p.surChargerExemples}
         />
       );

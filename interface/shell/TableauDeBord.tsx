@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import type { Compte } from '../accounts/comptes';
 import { libelleRole } from '../accounts/droits';
+import { BandeauSauvegardeAuto } from '../accounts/SauvegardesAuto';
 import type { Structure } from '../accounts/structure';
 import { MODULES } from '../records/catalogue';
 import { paysParCode } from '../records/pays';
@@ -21,6 +22,7 @@ export interface ProprietesTableauDeBord {
   peutEcrire: boolean;
   surModule(id: string): void;
   surAide(): void;
+  surParametres?(): void;
   surChargerExemples(): Promise<void>;
 }
 
@@ -98,6 +100,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
         </div>
       </div>
       {erreur && <p className="riviro-error">{erreur}</p>}
+      {!p.estSecondaire && <BandeauSauvegardeAuto surParametres={p.surParametres} />}
 
       <div className="riviro-indicateurs">
         <Indicateur

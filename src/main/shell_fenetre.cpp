@@ -101,9 +101,17 @@ ShellFenetre::ShellFenetre(const ContexteApplication& contexte, const TableComma
 
   boucle_ = g_main_loop_new(nullptr, FALSE);
   g_signal_connect(fenetre_, "destroy", G_CALLBACK(surDestruction), this);
+  g_signal_connect(fenetre_, "close-request", G_CALLBACK(surDemandeFermeture), this);
 }
 
 ShellFenetre::~ShellFenetre() {
+  if (minuteurFermeture_ != 0) {
+    g_source_remove(minuteurFermeture_);
+  }
+  if (attentePage_ != nullptr) {
+    g_cancellable_cancel(attentePage_);
+    g_object_unref(attentePage_);
+  }
   if (!fermee_) {
     g_signal_handlers_disconnect_by_data(fenetre_, this);
     gtk_window_destroy(fenetre_);
@@ -128,6 +136,61 @@ void ShellFenetre::fermer() {
   if (!fermee_) {
     gtk_window_destroy(fenetre_);
   }
+}
+
+// The page's close-time work (an automatic backup) before a close the user asked for: the page's
+// `riviroAvantFermeture` is awaited, then the window closes whatever happened, after
+// DELAI_FERMETURE_MS at the latest. `fermer()` closes at once.
+namespace {
+constexpr const char* AVANT_FERMETURE =
+    "if (typeof window.riviroAvantFermeture === 'function') {"
+    "  try { await window.riviroAvantFermeture(); } catch (e) {}"
+    "}"
+    "return true;";
+}  // namespace
+
+gboolean ShellFenetre::surDemandeFermeture(GtkWindow*, gpointer shell) {
+  auto* lui = static_cast<ShellFenetre*>(shell);
+  if (lui->attentePage_ != nullptr) {
+    return TRUE;  // already waiting for the page
+  }
+  lui->attentePage_ = g_cancellable_new();
+  webkit_web_view_call_async_javascript_function(lui->vue_, AVANT_FERMETURE, -1, nullptr, nullptr,
+                                                 nullptr, lui->attentePage_, surReponsePage, lui);
+  lui->minuteurFermeture_ = g_timeout_add(DELAI_FERMETURE_MS, surDelaiFermeture, lui);
+  return TRUE;
+}
+
+void ShellFenetre::surReponsePage(GObject* vue, GAsyncResult* resultat, gpointer shell) {
+  GError* erreur = nullptr;
+  JSCValue* valeur = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(vue),
+                                                                           resultat, &erreur);
+  const bool annule =
+      erreur != nullptr && g_error_matches(erreur, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&erreur);
+  g_clear_object(&valeur);
+  if (!annule) {
+    static_cast<ShellFenetre*>(shell)->terminerFermeture();
+  }
+}
+
+gboolean ShellFenetre::surDelaiFermeture(gpointer shell) {
+  auto* lui = static_cast<ShellFenetre*>(shell);
+  lui->minuteurFermeture_ = 0;
+  lui->terminerFermeture();
+  return G_SOURCE_REMOVE;
+}
+
+void ShellFenetre::terminerFermeture() {
+  if (minuteurFermeture_ != 0) {
+    g_source_remove(minuteurFermeture_);
+    minuteurFermeture_ = 0;
+  }
+  if (attentePage_ != nullptr) {
+    g_cancellable_cancel(attentePage_);
+    g_clear_object(&attentePage_);
+  }
+  fermer();
 }
 
 void ShellFenetre::surDestruction(GtkWidget*, gpointer shell) {

@@ -40,8 +40,15 @@ class ShellFenetre {
   /// Closes the window, which ends `executer`.
   void fermer();
 
+  /// How long a close asked by the user waits for the page's close-time work.
+  static constexpr guint DELAI_FERMETURE_MS = 10'000;
+
  private:
   static void surDestruction(GtkWidget* fenetre, gpointer shell);
+  static gboolean surDemandeFermeture(GtkWindow* fenetre, gpointer shell);
+  static void surReponsePage(GObject* vue, GAsyncResult* resultat, gpointer shell);
+  static gboolean surDelaiFermeture(gpointer shell);
+  void terminerFermeture();
 
   const ContexteApplication& contexte_;
   WebKitWebContext* contexteWeb_ = nullptr;
@@ -50,6 +57,9 @@ class ShellFenetre {
   WebKitWebView* vue_ = nullptr;
   GMainLoop* boucle_ = nullptr;
   bool fermee_ = false;
+  // A close asked by the user: the page's answer is awaited, at most DELAI_FERMETURE_MS.
+  GCancellable* attentePage_ = nullptr;
+  guint minuteurFermeture_ = 0;
 };
 
 /// Serves the window's documents from the context's table on the "riviro" scheme, registered
