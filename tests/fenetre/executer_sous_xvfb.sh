@@ -18,3 +18,7 @@ echo "== première exécution"
 sous_xvfb "$programme" --gtest_filter=-Persistance.RelectureApresRedemarrage
 echo "== seconde exécution, même profil"
 sous_xvfb "$programme" --gtest_filter=Persistance.RelectureApresRedemarrage
+echo "== fermeture demandée, la page répond après 1,5 s"
+sous_xvfb "$programme" --fermeture-utilisateur lente
+echo "== fermeture demandée, la page ne répond pas"
+sous_xvfb "$programme" --fermeture-utilisateur muette

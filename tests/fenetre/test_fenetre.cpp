@@ -363,10 +363,76 @@ void mesurerChargement(WebKitWebView*, WebKitLoadEvent evenement, gpointer donne
   }
 }
 
+// --fermeture-utilisateur {lente|muette}: a close the user asks for (the signal a window
+// manager's close button raises). The page's `riviroAvantFermeture` answers after 1.5 s
+// ("lente", after writing to IndexedDB) or never ("muette"); main() checks that the window
+// waited for the answer, and never longer than the host's limit.
+std::chrono::steady_clock::time_point fermetureUtilisateur;
+std::string modeFermeture;
+
+constexpr const char* PAGE_LENTE = R"(
+  window.riviroAvantFermeture = async () => {
+    await new Promise((ok) => setTimeout(ok, 1500));
+    localStorage.setItem('fermeture', 'faite');
+    return { etat: 'faite' };
+  };
+  return true;)";
+// Kept reachable: WebKit ends the wait early for a pending promise the page dropped.
+constexpr const char* PAGE_MUETTE = R"(
+  window.attenteSansFin = new Promise(() => {});
+  window.riviroAvantFermeture = () => window.attenteSansFin;
+  return true;)";
+
+void fermerCommeUtilisateur(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnees) {
+  auto* execution = static_cast<Execution*>(donnees);
+  if (evenement != WEBKIT_LOAD_FINISHED || execution->lancee) {
+    return;
+  }
+  execution->lancee = true;
+  g_idle_add(
+      [](gpointer d) {
+        auto* ex = static_cast<Execution*>(d);
+        const auto r = page(modeFermeture == "lente" ? PAGE_LENTE : PAGE_MUETTE);
+        ex->statut = r.as_object().contains("valeur") ? 0 : 1;
+        fermetureUtilisateur = std::chrono::steady_clock::now();
+        gtk_window_close(shellEnCours->fenetre());  // emits "close-request"
+        return G_SOURCE_REMOVE;
+      },
+      execution);
+}
+
+int verifierFermetureUtilisateur(int statut) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - fermetureUtilisateur)
+                      .count();
+  std::printf("fermeture demandée (page %s) : %lld ms\n", modeFermeture.c_str(),
+              static_cast<long long>(ms));
+  const long long limite = ShellFenetre::DELAI_FERMETURE_MS;
+  const bool attendue = modeFermeture == "lente" ? ms >= 1400 && ms < limite
+                                                 : ms >= limite - 100 && ms < limite + 2000;
+  if (!attendue) {
+    std::printf("ÉCHEC : fermeture hors des bornes attendues\n");
+    return 1;
+  }
+  return statut;
+}
+
 }  // namespace
 }  // namespace riviro
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--fermeture-utilisateur") {
+    riviro::modeFermeture = argv[2];
+    riviro::Execution execution;
+    riviro::OptionsShell options;
+    options.apresCreation = [&execution](riviro::ShellFenetre& shell) {
+      riviro::shellEnCours = &shell;
+      g_signal_connect(shell.vue(), "load-changed", G_CALLBACK(riviro::fermerCommeUtilisateur),
+                       &execution);
+    };
+    const int demarrage = riviro::demarrerApplication(riviro::tableDocuments(), options);
+    return demarrage != 0 ? demarrage : riviro::verifierFermetureUtilisateur(execution.statut);
+  }
   const bool mesure = argc > 1 && std::string_view(argv[1]) == "--mesure-demarrage";
   testing::InitGoogleTest(&argc, argv);
   riviro::Execution execution;
