@@ -4,6 +4,11 @@
 //                               its standard input closes.
 //   banc_wifi mesurer           times maj_snapshot_wifi and tirer_mutations_wifi, and a normal
 //                               request while 150 connections send one byte every 2 s.
+//   banc_wifi telephones        bytes and server CPU time of the phones' polls, today's whole
+//                               snapshot beside ETag, changes since a revision and gzip, in
+//                               process (no socket): idle, one record changed, first load, and
+//                               twenty phones polling every 4 s for 60 s of simulated time while
+//                               the owner republishes every 2 s and changes a record every 10 s.
 //   banc_wifi charge <port> <chemin> <secondes>
 //                               latency of normal GETs of <chemin> on 127.0.0.1:<port> (one
 //                               every 50 ms) while 1,000 idle connections and 300 slowloris
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -305,6 +311,151 @@ int charge(std::uint16_t port, const std::string& chemin, int secondes) {
   return 0;
 }
 
+/// CPU time of the calling thread, in microseconds.
+double cpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+struct Sondage {
+  std::size_t octets = 0;  // status line, headers and body
+  double cpu_us = 0;       // server CPU time of the answer
+  int code = 0;
+  json::object corps;  // parsed when it is a plain JSON body
+};
+
+int telephones() {
+  json::value donnees = json::parse(snapshotDeBanc(10'000));
+  json::array& module1 = donnees.at("tables").at("module1").as_array();
+  WifiRuntime runtime(configurationBanc());
+  int version = 0;
+  const auto publier = [&](bool changer) {
+    if (changer) {  // one record edited by the owner
+      json::object& fiche = module1[static_cast<std::size_t>(version % 100)].as_object();
+      fiche["observations"] = "Modifiée " + std::to_string(++version);
+      fiche["version_enregistrement"] = fiche["version_enregistrement"].to_number<int>() + 1;
+    }
+    (void)runtime.majSnapshot(json::serialize(donnees));
+  };
+  publier(false);
+  http::Requete login;
+  login.methode = "POST";
+  login.chemin = "/api/wifi/login";
+  login.hote = "127.0.0.1";
+  login.typeContenu = "application/json";
+  login.corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
+  const std::string jeton(
+      json::parse(runtime.traiter(login).corpsComplet()).at("token").as_string());
+
+  const auto sonder = [&](std::string enTetes, std::string query) {
+    http::Requete r;
+    r.methode = "GET";
+    r.chemin = "/api/wifi/snapshot";
+    r.hote = "127.0.0.1";
+    r.jeton = jeton;
+    r.requete = std::move(query);
+    r.enTetes = std::move(enTetes);
+    const double debut = cpuUs();
+    const http::Reponse reponse = runtime.traiter(std::move(r));
+    Sondage s;
+    s.cpu_us = cpuUs() - debut;
+    s.code = reponse.code;
+    s.octets = http::enTeteReponse(reponse).size() + reponse.tailleCorps();
+    const bool gz = std::any_of(reponse.enTetes.begin(), reponse.enTetes.end(),
+                                [](const auto& e) { return e.first == "Content-Encoding"; });
+    if (reponse.code == 200 && !gz)
+      s.corps = json::parse(reponse.corpsComplet()).as_object();
+    return s;
+  };
+  const std::string gzip = "Accept-Encoding: gzip, deflate, br\r\n";
+  const auto revision = [&] {
+    return json::parse(runtime
+                           .traiter([&] {
+                             http::Requete r;
+                             r.methode = "GET";
+                             r.chemin = "/api/wifi/info";
+                             r.hote = "127.0.0.1";
+                             return r;
+                           }())
+                           .corpsComplet())
+        .at("revision")
+        .to_number<std::uint64_t>();
+  };
+  const auto ligne = [](const char* quoi, const Sondage& s, const char* cible) {
+    std::printf("%-58s %10zu octets  %9.0f µs CPU   %s\n", quoi, s.octets, s.cpu_us, cible);
+  };
+
+  const Sondage aujourdhui = sonder("", "");
+  ligne("entier, sans en-tête ni paramètre (aujourd'hui)", aujourdhui, "");
+  publier(false);
+  const Sondage premierGz = sonder(gzip, "");
+  ligne("premier chargement gzip, 1er téléphone de la révision", premierGz,
+        "(cible < 1/4 du corps entier)");
+  ligne("premier chargement gzip, téléphones suivants", sonder(gzip, ""), "");
+  std::printf("rapport premier chargement gzip / entier : %.3f\n",
+              static_cast<double>(premierGz.octets) / static_cast<double>(aujourdhui.octets));
+  std::uint64_t r = revision();
+  publier(false);  // the owner's cycle republishes the same data
+  ligne("au repos : If-None-Match sur la révision connue (304)",
+        sonder("If-None-Match: \"" + std::to_string(r) + "\"\r\n" + gzip,
+               "depuis=" + std::to_string(r)),
+        "(cible < 1 Ko)");
+  ligne("au repos : depuis={révision} sans If-None-Match",
+        sonder(gzip, "depuis=" + std::to_string(r)), "(cible < 1 Ko)");
+  r = revision();
+  publier(true);
+  ligne("une fiche modifiée : depuis={révision}",
+        sonder("If-None-Match: \"" + std::to_string(r) + "\"\r\n" + gzip,
+               "depuis=" + std::to_string(r)),
+        "(cible < 5 Ko)");
+
+  // Twenty phones for 60 s of simulated time, every 100 ms a step: the owner publishes every
+  // 2 s (a changed record every 10 s); phone i polls every 4 s from 200·i ms.
+  struct Telephone {
+    std::uint64_t revision = 0;
+    bool charge = false;
+  };
+  std::vector<Telephone> telephones(20);
+  std::size_t octetsAujourdhui = 0;
+  std::size_t octetsNouveaux = 0;
+  double cpuAujourdhui = 0;
+  double cpuNouveaux = 0;
+  int sondages = 0;
+  for (int pas = 0; pas < 600; ++pas) {
+    const int t = pas * 100;
+    if (t % 2000 == 0)
+      publier(t % 10'000 == 0);
+    for (std::size_t i = 0; i < telephones.size(); ++i) {
+      if ((t - static_cast<int>(i) * 200) % 4000 != 0 || t < static_cast<int>(i) * 200)
+        continue;
+      ++sondages;
+      const Sondage entier = sonder("", "");
+      octetsAujourdhui += entier.octets;
+      cpuAujourdhui += entier.cpu_us;
+      Telephone& tel = telephones[i];
+      const std::uint64_t courante = revision();
+      Sondage s = tel.charge
+                      ? sonder("If-None-Match: \"" + std::to_string(tel.revision) + "\"\r\n" + gzip,
+                               "depuis=" + std::to_string(tel.revision))
+                      : sonder(gzip, "");
+      octetsNouveaux += s.octets;
+      cpuNouveaux += s.cpu_us;
+      if (s.code == 304) {
+        continue;  // its copy stays current under its own revision
+      }
+      tel.charge = true;
+      tel.revision = s.corps.empty() ? courante : s.corps.at("revision").to_number<std::uint64_t>();
+    }
+  }
+  std::printf("20 téléphones, 60 s simulées, %d sondages : aujourd'hui %.1f Mo, %.0f ms CPU ; "
+              "ETag + changements + gzip %.3f Mo, %.0f ms CPU ; rapport %.4f\n",
+              sondages, static_cast<double>(octetsAujourdhui) / 1e6, cpuAujourdhui / 1e3,
+              static_cast<double>(octetsNouveaux) / 1e6, cpuNouveaux / 1e3,
+              static_cast<double>(octetsNouveaux) / static_cast<double>(octetsAujourdhui));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,9 +464,11 @@ int main(int argc, char** argv) {
     return servir(argv[2]);
   if (mode == "mesurer")
     return mesurer();
+  if (mode == "telephones")
+    return telephones();
   if (mode == "charge" && argc > 4)
     return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
-  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | "
+  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
                "banc_wifi charge <port> <chemin> <secondes>\n";
   return 2;
 }

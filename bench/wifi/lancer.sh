@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Collaboration server beside nginx on 127.0.0.1, same bytes, same wrk settings (4 connections,
-# "Connection: close"), then the in-process timings. Installs wrk and nginx from Debian when
-# missing. Usage: bash bench/wifi/lancer.sh [seconds per wrk run, default 10]
+# "Connection: close"), then the in-process timings and the phones' polls (bytes and CPU per
+# poll). Installs wrk and nginx from Debian when missing (they are needed by this benchmark
+# only, never by the tests). Usage: bash bench/wifi/lancer.sh [seconds per wrk run, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 duree=${1:-10}
@@ -74,6 +75,7 @@ mesurer() { # label, url, extra header
   echo "$rps"
 }
 
+echo "Charge de la machine au départ : $(cut -d" " -f1-3 /proc/loadavg)"
 echo "Corps : info $(stat -c %s "$travail/info") octets, snapshot $(stat -c %s "$travail/snapshot") octets"
 a=$(mesurer "serveur  GET /api/wifi/info" "http://127.0.0.1:$port/api/wifi/info")
 b=$(mesurer "nginx    GET /api/wifi/info" "http://127.0.0.1:$port_nginx/api/wifi/info")
@@ -124,3 +126,6 @@ kill "$pid_nginx_defaut" 2>/dev/null || true
 awk -v a="$p99_serveur" -v b="$p99_nginx" 'BEGIN { printf "ratio p99 serveur / nginx : %.2f (cible <= 2)\n", a / b }'
 
 build/riviro_banc_wifi mesurer
+echo "Sondages des téléphones (10 000 fiches, en processus) :"
+build/riviro_banc_wifi telephones
+echo "Charge de la machine à la fin : $(cut -d" " -f1-3 /proc/loadavg)"

@@ -99,6 +99,22 @@ const ListePubliee::Index& ListePubliee::index() const {
   return index_;
 }
 
+bool memesElements(const ListePubliee& a, const ListePubliee& b) {
+  if (a.estTableau() != b.estTableau())
+    return false;
+  if (!a.estTableau())
+    return *a.texte() == *b.texte();
+  if (a.elements().size() != b.elements().size())
+    return false;
+  for (std::size_t i = 0; i < a.elements().size(); ++i) {
+    const ElementPartage& x = a.elements()[i];
+    const ElementPartage& y = b.elements()[i];
+    if (x != y && (x->cle != y->cle || x->texte != y->texte))
+      return false;
+  }
+  return true;
+}
+
 ListePartagee apresChangement(const ListePartagee& avant, const json::value& apres,
                               std::string_view cle, LecteurCle lecteur) {
   if (!apres.is_array())

@@ -82,6 +82,9 @@ class ListePubliee {
 };
 using ListePartagee = std::shared_ptr<const ListePubliee>;
 
+/// Same texts in the same order (then either list can stand for the other).
+[[nodiscard]] bool memesElements(const ListePubliee& a, const ListePubliee& b);
+
 /// The list after a change of the elements keyed `cle`: `apres` is the array now held; its
 /// other elements reuse the texts of `avant` (same keys in the same order), the ones keyed
 /// `cle` are serialised again. The whole array is serialised again when `avant` does not match.

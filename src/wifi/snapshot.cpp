@@ -128,6 +128,17 @@ PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& muta
   preparee.tirages = tirages;
   if (base) {
     preparee.changements = comparer(*base, preparee);
+    // What did not change keeps its texts, compressed pieces and indexes from the last revision.
+    const auto reprendre = [](ListePartagee& nouvelle, const ListePartagee& ancienne) {
+      if (nouvelle && ancienne && memesElements(*nouvelle, *ancienne))
+        nouvelle = ancienne;
+    };
+    reprendre(preparee.structure, base->structure);
+    reprendre(preparee.tombstones, base->tombstones);
+    if (preparee.tables) {
+      for (auto& [nom, liste] : *preparee.tables)
+        reprendre(liste, base->table(nom));
+    }
     preparee.base = std::move(base);
   }
   return preparee;
