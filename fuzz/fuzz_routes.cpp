@@ -5,6 +5,7 @@
 #include "wifi/routes.hpp"
 
 #include <boost/json.hpp>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,24 @@ WifiState etatInitial() {
   return etat;
 }
 
+/// The text of a gzip body; traps when it is not a valid gzip file.
+std::string decompresser(const std::string& gzip) {
+  z_stream flux{};
+  if (inflateInit2(&flux, 16 + MAX_WBITS) != Z_OK)
+    __builtin_trap();
+  std::string texte(1 << 22, '\0');
+  flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  flux.avail_in = static_cast<uInt>(gzip.size());
+  flux.next_out = reinterpret_cast<Bytef*>(texte.data());
+  flux.avail_out = static_cast<uInt>(texte.size());
+  const int resultat = inflate(&flux, Z_FINISH);
+  texte.resize(flux.total_out);
+  inflateEnd(&flux);
+  if (resultat != Z_STREAM_END || flux.avail_in != 0)
+    __builtin_trap();
+  return texte;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -61,12 +80,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   contexte.nouveauJeton = [&] { return std::to_string(++compteur); };
   // Two requests in a row over the same state, so that changes are read back. The published
   // texts exist from the start, so that a change derives them; they must match the state.
+  // A known history: revision 2 is a phone's change, so that `depuis=1` reads it back.
   (void)wifi::publicationCourante(etat);
+  auto depart = std::make_shared<wifi::Changements>();
+  depart->revision = etat.revision;
+  depart->complet = true;
+  wifi::noterChangements(etat, std::move(depart));
+  {
+    http::Requete mutation;
+    mutation.methode = "POST";
+    mutation.chemin = "/api/wifi/mutate";
+    mutation.jeton = JETON;
+    mutation.corps = R"({"op_uuid":"o","type":"upsert","table":"module1","record":{"id":"f2"}})";
+    wifi::ResultatRoute resultat = wifi::router(etat, mutation, MAINTENANT, contexte);
+    wifi::terminer(resultat);
+  }
   for (int tour = 0; tour < 2; ++tour) {
     wifi::ResultatRoute resultat = wifi::router(etat, analyse.requete, MAINTENANT, contexte);
     wifi::terminer(resultat);
-    const std::string corps = resultat.reponse.corpsComplet();
-    if (resultat.reponse.type.starts_with("application/json")) {
+    std::string corps = resultat.reponse.corpsComplet();
+    for (const auto& [nom, valeur] : resultat.reponse.enTetes) {
+      if (nom == "Content-Encoding")
+        corps = decompresser(corps);  // a whole snapshot for a client that accepts gzip
+    }
+    if (resultat.reponse.type.starts_with("application/json") && resultat.reponse.code != 304) {
       boost::system::error_code erreur;
       (void)json::parse(corps, erreur);
       if (erreur)
