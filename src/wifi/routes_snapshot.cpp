@@ -2,6 +2,19 @@
 // device already holds, or nothing at all when its copy is current; whole answers gzip-compressed
 // for clients that accept it. Under the lock the route only checks the session and takes the
 // shared pieces; the body is assembled after the lock is released.
+//
+// What a device sees:
+// - every 200 answer carries `ETag: "{revision}"`; `If-None-Match` naming a revision whose data
+//   is still current (nothing but republications of the same data since) answers 304, no body,
+//   with that same tag;
+// - `?depuis={revision}` for a revision the server still knows answers
+//   {"ok":true,"revision":n,"depuis":r,"complet":false,"compte":{…},
+//    "tables":{"module1":{"maj":[records added or changed],"supprimes":["id",…]},…},
+//    "structure":{…} and "tombstones":[…whole list…] only when they changed};
+//   the device replaces or adds each record by `id`, removes the listed ids, then replays its
+//   offline queue on top;
+// - for an unknown revision (too old, ahead, from before a restart, or garbage) the whole answer
+//   with "complet":true after "revision"; without the parameter, the whole answer as always.
 #include "wifi/gzip.hpp"
 #include "wifi/publication.hpp"
 #include "wifi/routes_internes.hpp"
