@@ -53,6 +53,9 @@ try {
       `  étapes : lecture des tables ${ms(s.etapes.lecture)}, JSON ${ms(s.etapes.json)} ` +
       `(${mo(s.etapes.clair)}), AES-GCM ${ms(s.etapes.chiffrement)}, texte de l'enveloppe ` +
       `${ms(s.etapes.texte)}, base64 ${ms(s.etapes.base64)}\n` +
+      `sauvegarde automatique hors dérivation (écriture, relecture, déchiffrement, contrôle, ` +
+      `rotation ; disque et pont exclus) : ${ms(s.auto.ms)}, ${s.auto.fiches} fiches ` +
+      `(hôte simulé ${ms(s.auto.hoteMs)} exclu)\n` +
       `restauration dans un profil vide (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
       `ratio / écriture nue ${ratio(s.restauration, nu1)} (cible ≤ 1.3) ; ` +
       `sans la dérivation ${ratio(s.restauration - s.derivation, nu1)} ; tables identiques : ${s.identique}`,

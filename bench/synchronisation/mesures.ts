@@ -14,6 +14,11 @@ import {
   tablesCompletes,
 } from '../../interface/accounts/sauvegarde';
 import {
+  choisirPhraseAuto,
+  remplacerHoteSauvegardesAuto,
+  sauvegarderAutomatiquement,
+} from '../../interface/accounts/sauvegarde-auto';
+import {
   chiffrerOctets,
   preparerCleSauvegarde,
 } from '../../interface/accounts/sauvegarde-chiffrement';
@@ -102,6 +107,47 @@ async function detailSauvegarde(
   return { lecture, json, chiffrement, texte, base64, clair: clair.length };
 }
 
+/**
+ * An automatic backup of the filled database `nom` as the page makes it: the kept key (its
+ * derivation not timed), the file built, handed to the host, read back, decrypted and checked,
+ * the folder listed for the rotation. The host is stood in for by an in-memory folder whose own
+ * work (base64 decoding, the text handed back) is timed apart and left out, as are the disk and
+ * the bridge.
+ */
+async function sauvegardeAuto(nom: string) {
+  await base(nom);
+  await choisirPhraseAuto(PHRASE, 'bench');
+  const fichiers = new Map<string, string>();
+  let hoteMs = 0;
+  const hote = {
+    appeler<T>(commande: string, args: Record<string, unknown>): Promise<T> {
+      const debut = performance.now();
+      let r: unknown = null;
+      if (commande === 'sauvegarde_auto_ecrire') {
+        fichiers.set(
+          String(args.nomFichier),
+          new TextDecoder().decode(octetsDeBase64(String(args.contenuBase64))),
+        );
+      } else if (commande === 'sauvegarde_auto_lire') {
+        r = fichiers.get(String(args.nomFichier));
+      } else if (commande === 'sauvegardes_auto_lister') {
+        r = [...fichiers].map(([n, t]) => ({ nom: n, taille: t.length, modifie_ms: 0 }));
+      }
+      hoteMs += performance.now() - debut;
+      return Promise.resolve(r as T);
+    },
+  };
+  remplacerHoteSauvegardesAuto((commande, args) => hote.appeler(commande, args));
+  try {
+    const [total, r] = await chrono(() => sauvegarderAutomatiquement('demandee'));
+    if (r.etat !== 'faite') throw new Error(JSON.stringify(r));
+    return { ms: total - hoteMs, hoteMs, fiches: r.fiches };
+  } finally {
+    remplacerHoteSauvegardesAuto(null);
+    fermer();
+  }
+}
+
 const bench = {
   preparer(parModule: number) {
     donnees = donneesParTable(parModule);
@@ -136,8 +182,10 @@ const bench = {
     const identique = (await empreinteTables()) === empreinteDonnees();
     fermer();
     const etapes = await detailSauvegarde(nom, cle);
+    const auto = await sauvegardeAuto(nom);
     return {
       etapes,
+      auto,
       derivation,
       sauvegarde,
       decodage,

@@ -2,7 +2,7 @@
 // settings card (passphrase, list of files with their size, "Sauvegarder maintenant",
 // "Vérifier").
 
-import { useCallback, useEffect, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { messageErreurMagasin } from '../records/store-erreurs';
 import { phraseSuffisante } from './sauvegarde-chiffrement';
 import { MESSAGE_PHRASE_COURTE } from './sauvegarde-enveloppe';
@@ -30,6 +30,9 @@ export const TEXTE_INVITATION =
   'Vos données ne sont pas encore sauvegardées automatiquement. Choisissez une phrase secrète pour activer les sauvegardes automatiques.';
 export const MESSAGE_PHRASES_DIFFERENTES = 'Les deux phrases ne correspondent pas.';
 
+// Set by the dashboard's button: the settings card shows itself once the screen is open.
+let montrerCarte = false;
+
 /** The state the dashboard and the settings show, kept fresh after every attempt. */
 function useAlerteSauvegardeAuto(): AlerteSauvegardeAuto | null {
   const [alerte, setAlerte] = useState<AlerteSauvegardeAuto | null>(null);
@@ -52,8 +55,17 @@ function useAlerteSauvegardeAuto(): AlerteSauvegardeAuto | null {
 }
 
 /** The dashboard's line; nothing where automatic backups cannot be made. */
-export function BandeauSauvegardeAuto(p: { surParametres?: () => void }) {
+export function BandeauSauvegardeAuto(props: { surParametres?: () => void }) {
   const alerte = useAlerteSauvegardeAuto();
+  const ouvrir = props.surParametres;
+  const p = {
+    surParametres:
+      ouvrir &&
+      (() => {
+        montrerCarte = true;
+        ouvrir();
+      }),
+  };
   if (!sauvegardesAutoDisponibles() || !alerte) return null;
   if (alerte.type === 'a-configurer') {
     return (
@@ -222,6 +234,16 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
   const [verifications, setVerifications] = useState<Record<string, string>>({});
   const [verifie, setVerifie] = useState<string | null>(null);
   const disponible = sauvegardesAutoDisponibles();
+  const carte = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (!montrerCarte) return;
+    // After the shell's own scroll to the top of the new screen.
+    const minuteur = setTimeout(() => {
+      montrerCarte = false;
+      carte.current?.scrollIntoView({ block: 'start' });
+    }, 50);
+    return () => clearTimeout(minuteur);
+  }, []);
 
   const relister = useCallback(() => {
     if (!disponible) return;
@@ -256,6 +278,7 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
 
   return (
     <section
+      ref={carte}
       id={p.id}
       className="riviro-carte riviro-parametres-carte"
       data-testid="carte-sauvegardes-auto"

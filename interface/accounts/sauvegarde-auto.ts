@@ -31,11 +31,18 @@ export const RAISON_ENDOMMAGEE = 'fichier endommagé ou incomplet.';
 export const RAISON_AUTRE_PHRASE =
   'sauvegarde chiffrée avec une autre phrase secrète que celle enregistrée.';
 export const RAISON_RELECTURE = 'la relecture du fichier écrit a échoué.';
-export const RAISON_SANS_HOTE = "l'hôte de bureau est indisponible.";
+
+type AppelHote = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
+let appelHote: AppelHote = appelerCommandeBureau;
+
+/** Puts another host in place of the desktop bridge's file commands (null: the bridge again). */
+export function remplacerHoteSauvegardesAuto(appel: AppelHote | null): void {
+  appelHote = appel ?? appelerCommandeBureau;
+}
 
 /** Whether this page can write automatic backups (the desktop host's file commands). */
 export function sauvegardesAutoDisponibles(): boolean {
-  return pontBureau() !== null;
+  return appelHote !== appelerCommandeBureau || pontBureau() !== null;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,10 +112,9 @@ export interface FichierSauvegardeAuto {
 }
 
 export async function listerSauvegardesAuto(): Promise<FichierSauvegardeAuto[]> {
-  const liste = await appelerCommandeBureau<{ nom: string; taille: number }[]>(
-    'sauvegardes_auto_lister',
-    { dossierApp: DOSSIER_APP },
-  );
+  const liste = await appelHote<{ nom: string; taille: number }[]>('sauvegardes_auto_lister', {
+    dossierApp: DOSSIER_APP,
+  });
   return liste
     .flatMap((f) => {
       const date = dateSauvegardeAuto(f.nom);
@@ -118,7 +124,7 @@ export async function listerSauvegardesAuto(): Promise<FichierSauvegardeAuto[]> 
 }
 
 function lireFichierAuto(nom: string): Promise<string> {
-  return appelerCommandeBureau<string>('sauvegarde_auto_lire', {
+  return appelHote<string>('sauvegarde_auto_lire', {
     dossierApp: DOSSIER_APP,
     nomFichier: nom,
   });
@@ -231,7 +237,7 @@ async function executer(
     if (!sauvegardeDue(etat, instant, motif)) return { etat: 'inutile' };
     const nom = nomSauvegardeAuto(instant);
     const base64 = await fichierSauvegarde(await lireStructureStockee(), cle, instant);
-    await appelerCommandeBureau<string>('sauvegarde_auto_ecrire', {
+    await appelHote<string>('sauvegarde_auto_ecrire', {
       dossierApp: DOSSIER_APP,
       nomFichier: nom,
       contenuBase64: base64,
@@ -244,7 +250,7 @@ async function executer(
     for (const ancien of sauvegardesASupprimer(restants)) {
       if (ancien === nom) continue;
       try {
-        await appelerCommandeBureau('sauvegarde_auto_supprimer', {
+        await appelHote('sauvegarde_auto_supprimer', {
           dossierApp: DOSSIER_APP,
           nomFichier: ancien,
         });
