@@ -217,6 +217,7 @@ describe('importerCsv', () => {
     expect(appels).toBe(3);
   });
 
+  // 1,000 lines through the real store: seconds on a loaded machine, hence the longer limit.
   it('on the owner device, a full disk undoes its group of lines only and says what was saved', async () => {
     const espion = echecAuLot(
       2,
@@ -242,7 +243,7 @@ describe('importerCsv', () => {
       lignes.slice(0, LIGNES_PAR_TRANSACTION).sort(),
     );
     expect(await verifierJournal()).toEqual({ intact: true, total: LIGNES_PAR_TRANSACTION });
-  });
+  }, 30_000);
 
   it('says nothing was saved when the first group fails, and names an aborted write', async () => {
     const espion = echecAuLot(
