@@ -235,15 +235,16 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
   const [verifie, setVerifie] = useState<string | null>(null);
   const disponible = sauvegardesAutoDisponibles();
   const carte = useRef<HTMLElement>(null);
+  const chargee = alerte !== null;
   useEffect(() => {
-    if (!montrerCarte) return;
-    // After the shell's own scroll to the top of the new screen.
+    if (!montrerCarte || !chargee) return;
+    // Once the card has its content, after the shell's own scroll to the top of the screen.
     const minuteur = setTimeout(() => {
       montrerCarte = false;
       carte.current?.scrollIntoView({ block: 'start' });
     }, 50);
     return () => clearTimeout(minuteur);
-  }, []);
+  }, [chargee]);
 
   const relister = useCallback(() => {
     if (!disponible) return;
