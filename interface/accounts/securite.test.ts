@@ -1,5 +1,5 @@
 import { pbkdf2Sync } from 'node:crypto';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { chiffresPin, depuisHex, estPinValide, genererSelHex, hacherSecret } from './securite';
 
 describe('genererSelHex', () => {
@@ -29,6 +29,22 @@ describe('hacherSecret', () => {
     expect(await hacherSecret('x', 'ABCD', 1)).toBe(await hacherSecret('x', 'abcd', 1));
     await expect(hacherSecret('x', 'abc', 1)).rejects.toThrow();
     await expect(hacherSecret('x', 'zz', 1)).rejects.toThrow();
+  });
+
+  describe('without Web Crypto (a page that is not a secure context)', () => {
+    afterEach(() => vi.unstubAllGlobals());
+
+    it('gives the same 64 hex digits in pure JS as Web Crypto, for a PIN and a password', async () => {
+      const sel = genererSelHex();
+      const secrets = ['482916', 'Mot de passe é'];
+      const webCrypto = await Promise.all(secrets.map((s) => hacherSecret(s, sel, 4096)));
+      vi.stubGlobal('crypto', { getRandomValues: crypto.getRandomValues.bind(crypto) });
+      expect(globalThis.crypto.subtle).toBeUndefined();
+      const purJs = await Promise.all(secrets.map((s) => hacherSecret(s, sel, 4096)));
+      expect(purJs).toEqual(webCrypto);
+      expect(purJs[0]).toMatch(/^[0-9a-f]{64}$/);
+      expect(genererSelHex()).toMatch(/^[0-9a-f]{32}$/);
+    });
   });
 
   it('decodes two hex digits per byte', () => {

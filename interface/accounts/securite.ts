@@ -1,5 +1,8 @@
 // Salts and slow hashes of PINs and passwords: PBKDF2 with HMAC-SHA-256, written as lowercase
-// hex. Every derivation goes through `deriverPbkdf2`, the one place that picks the engine.
+// hex. Every derivation goes through `deriverPbkdf2`, the one place that picks the engine: Web
+// Crypto when the page has it, else the pure-JS derivation in a worker (a phone on plain http).
+
+import { deriverPbkdf2Parallele } from '../collaboration/hachage-parallele';
 
 export const ITERATIONS_PBKDF2 = 600000;
 export const OCTETS_SEL = 16;
@@ -35,8 +38,10 @@ async function deriverPbkdf2(
   sel: Uint8Array<ArrayBuffer>,
   iterations: number,
 ): Promise<Uint8Array> {
-  const cle = await crypto.subtle.importKey('raw', motDePasse, 'PBKDF2', false, ['deriveBits']);
-  const bits = await crypto.subtle.deriveBits(
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) return deriverPbkdf2Parallele(motDePasse, sel, iterations);
+  const cle = await subtle.importKey('raw', motDePasse, 'PBKDF2', false, ['deriveBits']);
+  const bits = await subtle.deriveBits(
     { name: 'PBKDF2', hash: 'SHA-256', salt: sel, iterations },
     cle,
     BITS_EMPREINTE,
@@ -44,7 +49,10 @@ async function deriverPbkdf2(
   return new Uint8Array(bits);
 }
 
-/** PBKDF2-HMAC-SHA-256 of the UTF-8 secret with the hex-decoded salt: 64 lowercase hex digits. */
+/**
+ * PBKDF2-HMAC-SHA-256 of the UTF-8 secret with the hex-decoded salt: 64 lowercase hex digits.
+ * Calls started together run side by side when the derivation runs in workers.
+ */
 export async function hacherSecret(
   secret: string,
   selHex: string,
