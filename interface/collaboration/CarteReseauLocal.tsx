@@ -1,16 +1,18 @@
-// The local-network card at the top of the team screen. It holds the screen's message line and
-// tells the screen which base address invitation links use: the interface's own address while
-// the collaboration server is stopped, the server's once it runs.
+// The local-network card at the top of the team screen: the server's state and toggle, the alert
+// the host may raise, the connected devices with their revoke buttons, and the screen's message
+// line. It tells the screen which base address invitation links use: the interface's own address
+// while the collaboration server is stopped, the server's once it runs.
 
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import type { Compte } from '../accounts/comptes';
-import type { DroitsRole } from '../accounts/droits';
-import { hotePresent } from '../documents/sorties';
+import { libelleRole, type DroitsRole } from '../accounts/droits';
 import { Icone } from '../shell/Icone';
 import { adresseInterface } from './adresse-base';
+import type { SessionWifi, StatutServeur } from './hote-wifi';
+import { MESSAGE_NATIF_SEULEMENT, serveurProprietaire } from './proprietaire';
+import './collaboration.css';
 
-export const MESSAGE_SERVEUR_NATIF =
-  "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
+export const MESSAGE_SERVEUR_NATIF = MESSAGE_NATIF_SEULEMENT;
 
 export interface ProprietesCarteReseauLocal {
   readonly compte: Compte;
@@ -22,40 +24,81 @@ export interface ProprietesCarteReseauLocal {
   surUrlBase(urlBase: string, serveurActif: boolean): void;
 }
 
+export function useStatutServeur(): StatutServeur {
+  const [statut, setStatut] = useState(() => serveurProprietaire.lire());
+  useEffect(() => serveurProprietaire.abonner(setStatut), []);
+  return statut;
+}
+
+function heure(ms: number): string {
+  return Number.isFinite(ms) && ms > 0 ? new Date(ms).toLocaleTimeString('fr-FR') : '—';
+}
+
 export function CarteReseauLocal(p: ProprietesCarteReseauLocal) {
   const { surUrlBase, surMessage } = p;
+  const statut = useStatutServeur();
+  const [occupe, setOccupe] = useState(false);
+  const actif = statut.actif && statut.url_base !== '';
+
+  // Links point at the running server, or at this interface's own address while it is stopped.
   useEffect(() => {
-    surUrlBase(adresseInterface(window.location), false);
-  }, [surUrlBase]);
-  // Starting the server belongs to the installed application; a plain browser says so.
-  const avecHote = hotePresent();
+    if (actif) surUrlBase(statut.url_base, true);
+    else surUrlBase(adresseInterface(window.location), false);
+  }, [actif, statut.url_base, surUrlBase]);
+
+  async function basculer() {
+    if (occupe) return;
+    setOccupe(true);
+    try {
+      const r = await serveurProprietaire.basculer(p.compte.identifiant);
+      surMessage(r.message);
+    } finally {
+      setOccupe(false);
+    }
+  }
+
+  async function revoquer(session: SessionWifi) {
+    surMessage(await serveurProprietaire.revoquer(session, p.compte.identifiant));
+  }
+
   return (
-    <section className="riviro-carte riviro-equipe-carte" aria-labelledby="titre-reseau-local">
+    <section
+      className="riviro-carte riviro-equipe-carte"
+      aria-labelledby="titre-reseau-local"
+      data-testid="carte-reseau-local"
+    >
       <div className="riviro-equipe-reseau-entete">
         <h2 id="titre-reseau-local">Partage Wi-Fi local multi-appareils</h2>
         <span
-          className="riviro-equipe-badge riviro-equipe-badge-gris"
+          className={`riviro-equipe-badge ${actif ? 'riviro-equipe-badge-vert' : 'riviro-equipe-badge-gris'}`}
           data-testid="badge-serveur-wifi"
         >
-          Serveur Wi-Fi arrêté
+          {actif ? `Actif · ${statut.url_base}` : 'Serveur Wi-Fi arrêté'}
         </span>
       </div>
       <p className="riviro-equipe-texte">
         Transformez cet appareil maître en serveur Wi-Fi local (zéro cloud). Vos collaborateurs se
         connectent via leur navigateur ou QR Code sur le même réseau Wi-Fi.
       </p>
+      {statut.alerte_etat ? (
+        <p className="riviro-error" role="alert" data-testid="alerte-serveur-wifi">
+          {statut.alerte_etat}
+        </p>
+      ) : null}
       <div>
         <button
           type="button"
-          className="riviro-btn riviro-btn-principal"
+          className={`riviro-btn ${actif ? 'riviro-btn-danger' : 'riviro-btn-principal'}`}
           data-testid="btn-toggle-wifi"
-          disabled={avecHote}
-          onClick={() => surMessage(MESSAGE_SERVEUR_NATIF)}
+          disabled={occupe}
+          aria-busy={occupe}
+          onClick={() => void basculer()}
         >
           <Icone nom="equipe" taille={18} />
-          Activer le partage Wi-Fi local
+          {actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
         </button>
       </div>
+      {actif && <SessionsWifi sessions={statut.sessions} surRevoquer={revoquer} />}
       <div
         className="riviro-alert-info riviro-equipe-message"
         role="status"
@@ -64,5 +107,52 @@ export function CarteReseauLocal(p: ProprietesCarteReseauLocal) {
         {p.message}
       </div>
     </section>
+  );
+}
+
+function SessionsWifi(props: { sessions: SessionWifi[]; surRevoquer(s: SessionWifi): void }) {
+  const { sessions } = props;
+  return (
+    <div className="riviro-sessions-wifi" data-testid="sessions-wifi">
+      <h3>Appareils secondaires connectés ({sessions.length})</h3>
+      {sessions.length === 0 ? (
+        <p>
+          Aucun collaborateur connecté pour le moment. Créez un collaborateur ci-dessous et
+          partagez-lui son QR Code ou son lien d'invitation (15 min).
+        </p>
+      ) : (
+        <table>
+          <thead>
+            <tr>
+              <th>Collaborateur</th>
+              <th>Rôle</th>
+              <th>Appareil</th>
+              <th>Dernière activité</th>
+              <th>Action</th>
+            </tr>
+          </thead>
+          <tbody>
+            {sessions.map((s) => (
+              <tr key={s.token} data-testid="ligne-session-wifi">
+                <td>{`${s.nom_complet} (${s.identifiant})`}</td>
+                <td>{libelleRole(s.role)}</td>
+                <td>{s.device_label}</td>
+                <td>{heure(s.derniere_activite_ms)}</td>
+                <td>
+                  <button
+                    type="button"
+                    className="riviro-btn riviro-btn-danger"
+                    data-testid="btn-revoquer-appareil-wifi"
+                    onClick={() => props.surRevoquer(s)}
+                  >
+                    Révoquer cet appareil
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </div>
   );
 }

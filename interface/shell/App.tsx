@@ -1,7 +1,7 @@
 // The single root of the interface: boots, decides the entry screen, holds the session, the
 // navigation and the device adaptation, and hosts the application frame.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { Compte } from '../accounts/comptes';
 import { droitsRole } from '../accounts/droits';
 import { EcranConnexion } from '../accounts/EcranConnexion';
@@ -10,6 +10,7 @@ import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
 import { ModaleConflitsSync } from '../accounts/ModaleConflitsSync';
 import { useEtatEquipe } from '../accounts/etat-equipe';
 import {
+  MESSAGE_DECONNEXION_SECONDAIRE,
   RAISON_VERROU_MANUEL,
   creerSurveillanceVerrou,
   effacerMarqueSession,
@@ -21,15 +22,20 @@ import type { ChoixConflit, ConflitSync } from '../accounts/sync-paquet';
 import { ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
-import { lireComptes } from '../records/store-comptes';
 import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
 import { demarrerSauvegardesAuto } from '../accounts/sauvegarde-auto-planif';
+import { lireComptes } from '../records/store-comptes';
+import { lireToken } from '../collaboration/client';
+import { EcranRejoindre } from '../collaboration/EcranRejoindre';
+import { BanniereWifi } from '../collaboration/BanniereWifi';
+import { hotePresent, lireStatut } from '../collaboration/hote-wifi';
+import { PERIODE_CYCLE_MS, serveurProprietaire } from '../collaboration/proprietaire';
+import { PERIODE_SONDAGE_MS, SessionSecondaire } from '../collaboration/session-secondaire';
 import { Cadre, type ActionsCadre } from './Cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
-import { compterFiches } from './comptage';
+import { compterDepuisTables, compterFiches } from './comptage';
 import { useClavier, useCompact, useDensite, useTheme } from './crochets';
 import { demarrer, suivreDemarrage, type ResultatDemarrage } from './demarrage';
-import { EcranAVenir } from './EcranAVenir';
 import { EcranCourant } from './EcranCourant';
 import { EnTeteEntree } from './EnTete';
 import type { IdEcran } from './ecrans';
@@ -71,11 +77,35 @@ export function App() {
   const [sauvegarde, setSauvegarde] = useState<EtatDialogueSauvegarde | null>(null);
   const equipe = useEtatEquipe();
   const afficherMessageEquipe = equipe.afficherMessage;
+  const [revisionDonnees, setRevisionDonnees] = useState(0);
+
+  // A secondary device's collaboration session, and the owner's collaboration server.
+  const sessionWifi = useMemo(() => new SessionSecondaire(), []);
+  const etatWifi = useSyncExternalStore(
+    useCallback((abonne: () => void) => sessionWifi.abonner(abonne), [sessionWifi]),
+    () => sessionWifi.lire(),
+  );
+  const statutServeur = useSyncExternalStore(
+    useCallback((abonne: () => void) => serveurProprietaire.abonner(abonne), []),
+    () => serveurProprietaire.lire(),
+  );
 
   const charge = boot !== null;
   const estSecondaire = boot?.detection.estSecondaire === true;
-  const compteConnecte = session.compte && !session.verrouille ? session.compte : null;
+  const compteWifi = useMemo(
+    () =>
+      etatWifi.compte ? ({ sel_hex: '', pin_hash_hex: '', ...etatWifi.compte } as Compte) : null,
+    [etatWifi.compte],
+  );
+  const compteSession = estSecondaire ? compteWifi : session.compte;
+  const compteConnecte =
+    compteSession && (estSecondaire || !session.verrouille) ? compteSession : null;
   const compteId = compteConnecte?.id ?? null;
+  const structureCourante = (estSecondaire && etatWifi.structure) || structure;
+  const comptesAffiches = useMemo(
+    () => (estSecondaire ? compterDepuisTables(etatWifi.tables) : comptesParModule),
+    [estSecondaire, etatWifi.tables, comptesParModule],
+  );
 
   const [theme, setTheme] = useTheme(compteId);
   const compact = useCompact();
@@ -83,31 +113,64 @@ export function App() {
   const clavierOuvert = useClavier();
 
   const acces: Acces = useMemo(
-    () => ({ droits: droitsRole(session.compte?.role), estSecondaire }),
-    [session.compte?.role, estSecondaire],
+    () => ({ droits: droitsRole(compteSession?.role), estSecondaire }),
+    [compteSession?.role, estSecondaire],
   );
 
   const recompter = useCallback(() => {
     compterFiches().then(setComptesParModule, () => undefined);
   }, []);
 
-  useEffect(
-    () =>
-      suivreDemarrage(demarrer(), {
-        surResultat: (r) => {
-          // A database that answers after the delay opens the application by itself.
-          setEchec(null);
-          setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
-          setComptes(r.comptes);
-          setStructure(r.structure);
-          setComptesParModule(r.comptesParModule);
-          setBoot(r);
-        },
-        surEchec: (erreur) => setEchec(messageErreurMagasin(erreur)),
-        surDelai: () => setEchec(MESSAGES_MAGASIN.delai),
-      }),
-    [essai],
-  );
+  // After a local change, an account change or a settings change: publish at once.
+  const synchroniserServeur = useCallback(() => {
+    if (serveurProprietaire.doitTourner()) void serveurProprietaire.cycle();
+  }, []);
+
+  const donneesChangees = useCallback(() => {
+    recompter();
+    synchroniserServeur();
+  }, [recompter, synchroniserServeur]);
+
+  useEffect(() => {
+    serveurProprietaire.rappels = {
+      surComptes: () => void lireComptes().then(setComptes, () => undefined),
+      surDonnees: () => {
+        recompter();
+        setRevisionDonnees((n) => n + 1);
+      },
+    };
+  }, [recompter]);
+
+  useEffect(() => {
+    let actif = true;
+    // A secondary device resumes its session, the main device reads the server's status, then
+    // the application opens.
+    const ouvrir = async (r: ResultatDemarrage) => {
+      if (r.detection.estSecondaire) {
+        const token = lireToken();
+        if (token) await sessionWifi.reprendre(token);
+      } else if (r.etatServeur !== null) {
+        serveurProprietaire.initialiser(lireStatut(r.etatServeur));
+      }
+      if (!actif) return;
+      // A database that answers after the delay opens the application by itself.
+      setEchec(null);
+      setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
+      setComptes(r.comptes);
+      setStructure(r.structure);
+      setComptesParModule(r.comptesParModule);
+      setBoot(r);
+    };
+    const arreter = suivreDemarrage(demarrer(), {
+      surResultat: (r) => void ouvrir(r),
+      surEchec: (erreur) => setEchec(messageErreurMagasin(erreur)),
+      surDelai: () => setEchec(MESSAGES_MAGASIN.delai),
+    });
+    return () => {
+      actif = false;
+      arreter();
+    };
+  }, [essai, sessionWifi]);
 
   const reessayer = () => {
     reouvrirMagasin();
@@ -156,14 +219,14 @@ export function App() {
   const resoudre = useCallback(
     async (conflit: ConflitSync, choix: ChoixConflit) => {
       const message = await resoudreConflit(conflit, choix, {
-        utilisateur: session.compte?.identifiant ?? '',
+        utilisateur: compteSession?.identifiant ?? '',
         estSecondaire,
       });
       setConflits((l) => l.filter((c) => c !== conflit));
       if (message) afficherMessageEquipe(message);
       recompter();
     },
-    [session.compte?.identifiant, estSecondaire, recompter, afficherMessageEquipe],
+    [compteSession?.identifiant, estSecondaire, recompter, afficherMessageEquipe],
   );
 
   useEffect(() => {
@@ -172,10 +235,33 @@ export function App() {
     return () => surveillance.arreter();
   }, [charge, compteId, estSecondaire, verrouiller]);
 
+  // Secondary device with a session: 5 minutes without activity close it; every 4 s the queue
+  // is replayed or the snapshot refreshed.
+  const sessionOuverte = estSecondaire && etatWifi.token !== null && etatWifi.compte !== null;
+  useEffect(() => {
+    if (!charge || !sessionOuverte) return;
+    const surveillance = creerSurveillanceVerrou({
+      secondaire: true,
+      surVerrou: (raison) => void sessionWifi.deconnecter(raison),
+    });
+    const sondage = setInterval(() => void sessionWifi.sonder(), PERIODE_SONDAGE_MS);
+    return () => {
+      surveillance.arreter();
+      clearInterval(sondage);
+    };
+  }, [charge, sessionOuverte, sessionWifi]);
+
+  // Main device with the server running: the pull-and-publish cycle every 2 s.
+  useEffect(() => {
+    if (!charge || estSecondaire || !statutServeur.actif || !hotePresent()) return;
+    const minuterie = setInterval(() => void serveurProprietaire.cycle(), PERIODE_CYCLE_MS);
+    return () => clearInterval(minuterie);
+  }, [charge, estSecondaire, statutServeur.actif]);
+
   const entree = ecranEntree({
     charge,
     estSecondaire,
-    aCompteSession: session.compte !== null,
+    aCompteSession: compteSession !== null,
     verrouille: session.verrouille,
   });
   useRetour(nav, setNav, entree === 'application', dialogues);
@@ -187,7 +273,12 @@ export function App() {
         setNav((e) => naviguer(e, { type: 'ecran', ecran, reinitialiser }, acces)),
       surRetour: retour,
       surTheme: () => setTheme(themeInverse(theme)),
-      surVerrou: () => verrouiller(RAISON_VERROU_MANUEL),
+      surVerrou: () => {
+        if (estSecondaire) {
+          setNav(fermerMenus);
+          void sessionWifi.deconnecter(MESSAGE_DECONNEXION_SECONDAIRE);
+        } else verrouiller(RAISON_VERROU_MANUEL);
+      },
       surTiroir: () => setNav(basculerTiroir),
       surPlus: () => setNav(basculerPlus),
       surFermerMenus: () => setNav(fermerMenus),
@@ -201,9 +292,9 @@ export function App() {
         setFormation(true);
         setNav((e) => ({ ...e, moduleId }));
       },
-      surDonneesChangees: recompter,
+      surDonneesChangees: donneesChangees,
     }),
-    [acces, theme, setTheme, verrouiller, recompter],
+    [acces, theme, setTheme, verrouiller, donneesChangees, estSecondaire, sessionWifi],
   );
 
   function ouvrirSession(compte: Compte) {
@@ -213,8 +304,8 @@ export function App() {
   }
 
   if (echec !== null) return <EchecDemarrage raison={echec} surReessayer={reessayer} />;
-  if (entree === 'chargement' || !boot || !structure) return <Chargement />;
-  if (entree !== 'application' || !session.compte) {
+  if (entree === 'chargement' || !boot || !structureCourante) return <Chargement />;
+  if (entree !== 'application' || !compteSession) {
     return (
       <div className="riviro-entree">
         <EnTeteEntree compact={compact} />
@@ -232,12 +323,20 @@ export function App() {
           <EcranConnexion
             comptes={comptes}
             raison={session.raison}
-            structure={structure}
+            structure={structureCourante}
             surConnecte={ouvrirSession}
           />
         )}
         {entree === 'rejoindre' && (
-          <EcranAVenir id="rejoindre-equipe" titre="Rejoindre l'équipe" icone="equipe" />
+          <EcranRejoindre
+            detection={boot.detection}
+            message={etatWifi.message}
+            surConnecte={(token, compte, structureServeur) => {
+              sessionWifi.ouvrir(token, compte, structureServeur);
+              setNav(afficherAccueil);
+              void sessionWifi.rafraichir();
+            }}
+          />
         )}
       </div>
     );
@@ -252,28 +351,51 @@ export function App() {
       clavierOuvert={clavierOuvert}
       barreLateraleRepliee={barreRepliee}
       formation={formation}
-      identifiant={session.compte.identifiant}
+      identifiant={compteSession.identifiant}
       actions={actions}
+      banniere={
+        estSecondaire ? (
+          <BanniereWifi
+            etat={etatWifi}
+            surSynchroniser={() => void sessionWifi.sonder()}
+            surDeconnexion={() => void sessionWifi.deconnecter(MESSAGE_DECONNEXION_SECONDAIRE)}
+          />
+        ) : null
+      }
     >
       <EcranCourant
         nav={nav}
         acces={acces}
-        compte={session.compte}
-        structure={structure}
-        comptesParModule={comptesParModule}
+        compte={compteSession}
+        structure={structureCourante}
+        comptesParModule={comptesAffiches}
         identifiantCourt={boot.identifiantCourt}
         actions={actions}
-        surStructure={setStructure}
-        surRecompter={recompter}
+        surStructure={(nouvelle) => {
+          setStructure(nouvelle);
+          synchroniserServeur();
+        }}
+        surRecompter={donneesChangees}
         sauvegarde={sauvegarde}
         surSauvegarde={setSauvegarde}
         surConflits={(nouveaux) => setConflits((l) => [...l, ...nouveaux])}
         formation={formation}
         equipe={equipe}
         surComptes={setComptes}
+        surEquipeModifiee={synchroniserServeur}
+        revisionDonnees={revisionDonnees}
+        secondaire={
+          estSecondaire
+            ? {
+                tables: etatWifi.tables,
+                soumettre: sessionWifi.soumettreChangement,
+                connecte: etatWifi.connecte,
+              }
+            : undefined
+        }
         surChargerExemples={async () => {
-          await chargerExemples(session.compte?.identifiant ?? '');
-          recompter();
+          await chargerExemples(compteSession?.identifiant ?? '');
+          donneesChangees();
         }}
       />
       <ModaleConflitsSync

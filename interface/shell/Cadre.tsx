@@ -41,6 +41,8 @@ export interface ProprietesCadre {
   formation: boolean;
   identifiant: string;
   actions: ActionsCadre;
+  /** The first banner (a secondary device's collaboration banner). */
+  banniere?: ReactNode;
   children: ReactNode;
 }
 
@@ -71,6 +73,7 @@ export function Cadre(p: ProprietesCadre) {
       }`}
       data-ecran={nav.ecran}
     >
+      {p.banniere}
       {p.formation && <BanniereFormation surQuitter={actions.surQuitterFormation} />}
       <EnTete
         compact={p.compact}

@@ -15,6 +15,8 @@ import { EcranModule } from '../records/module/EcranModule';
 import { EcranAide } from '../training/EcranAide';
 import { EcranAPropos } from '../training/EcranAPropos';
 import { EcranFormation } from '../training/EcranFormation';
+import type { SoumettreChangement } from '../records/module/formulaire-valeurs';
+import type { TablesCollaboration } from '../collaboration/types';
 import type { ActionsCadre } from './Cadre';
 import type { Comptes } from './comptage';
 import { ecranAccessible, type Acces, type EtatNavigation } from './navigation';
@@ -39,6 +41,16 @@ export interface ProprietesEcranCourant {
   equipe: EtatEquipe;
   /** The account list changed on the team screen. */
   surComptes(comptes: Compte[]): void;
+  /** An account or invitation changed on the team screen (publish, and pull when `tirer`). */
+  surEquipeModifiee?(options: { tirer: boolean }): void;
+  /** Grows when pulled changes were stored: open lists reload. */
+  revisionDonnees?: number;
+  /** On a secondary device: the snapshot tables, the change submitter, the connected flag. */
+  secondaire?: {
+    tables: TablesCollaboration;
+    soumettre: SoumettreChangement;
+    connecte: boolean;
+  };
 }
 
 export function EcranCourant(p: ProprietesEcranCourant) {
@@ -53,7 +65,7 @@ export function EcranCourant(p: ProprietesEcranCourant) {
           comptes={p.comptesParModule}
           identifiantCourt={p.identifiantCourt}
           estSecondaire={acces.estSecondaire}
-          connecte={false}
+          connecte={p.secondaire?.connecte === true}
           peutEcrire={droitsRole(p.compte.role).peutEcrire}
           surModule={p.actions.surModule}
           surAide={() => p.actions.surEcran('aide')}
@@ -73,6 +85,9 @@ export function EcranCourant(p: ProprietesEcranCourant) {
             structure={p.structure}
             formation={p.formation}
             appareil={acces.estSecondaire ? 'secondaire' : 'principal'}
+            tablesSnapshot={p.secondaire?.tables}
+            soumettreChangement={p.secondaire?.soumettre}
+            revisionDonnees={p.revisionDonnees}
             surVue={p.actions.surVue}
             surModifications={p.actions.surModifications}
             surDonneesModifiees={p.actions.surDonneesChangees}
@@ -107,6 +122,7 @@ export function EcranCourant(p: ProprietesEcranCourant) {
           structure={p.structure}
           etat={p.equipe}
           surComptes={p.surComptes}
+          surEquipeModifiee={p.surEquipeModifiee}
           paquets={
             <PaquetsSync
               identifiantCourt={p.identifiantCourt}

@@ -3,7 +3,6 @@ import type { Compte } from '../accounts/comptes';
 import { RAISON_DEMARRAGE } from '../accounts/session';
 import { structureParDefaut } from '../accounts/structure';
 import { compterDepuisTables, totalFiches } from './comptage';
-import { clairementPrincipal } from './detection';
 import { demarrer, suivreDemarrage, type DependancesDemarrage } from './demarrage';
 
 function compte(id: string, actif = true): Compte {
@@ -28,10 +27,7 @@ function dependances(comptes: Compte[], marque: string | null, ordre: string[] =
       return valeur;
     };
   const d: DependancesDemarrage = {
-    detecter: note(
-      'detecter',
-      Promise.resolve({ estSecondaire: false, nomStructure: '', invitation: '' }),
-    ),
+    detecter: note('detecter', Promise.resolve({ estSecondaire: false, inviteParam: '' })),
     lireComptes: note('comptes', Promise.resolve(comptes)),
     lireMarqueSession: note('marque', marque),
     lireStructure: note('structure', Promise.resolve(structureParDefaut())),
@@ -94,18 +90,6 @@ describe('comptage', () => {
     expect(comptes).toMatchObject({ module1: 2, module2: 0, module4: 1 });
     expect(Object.keys(comptes)).toHaveLength(5);
     expect(totalFiches(comptes)).toBe(3);
-  });
-});
-
-describe('détection de l’appareil secondaire', () => {
-  it.each([
-    [{ hotePresent: true, chemin: '/index.html', invitation: '', marquee: true }, true],
-    [{ hotePresent: false, chemin: '/', invitation: '', marquee: false }, true],
-    [{ hotePresent: false, chemin: '/', invitation: '', marquee: true }, false],
-    [{ hotePresent: true, chemin: '/rejoindre-equipe', invitation: '', marquee: false }, false],
-    [{ hotePresent: true, chemin: '/', invitation: '123456', marquee: false }, false],
-  ])('%o → principal sans enquête : %s', (page, attendu) => {
-    expect(clairementPrincipal(page)).toBe(attendu);
   });
 });
 

@@ -1,34 +1,15 @@
 // Whether this interface runs on a secondary device (a browser that loaded it from the
-// collaboration server). The owner's own window, with a host, or a page the server did not
-// mark, is never one. The server enquiry of the collaboration client takes the remaining case;
-// until it is wired in, that case also answers "not secondary".
+// collaboration server): the page as it is, then the collaboration client's enquiry.
 
+import { detecterModeSecondaire } from '../collaboration/client';
+import {
+  META_HOTE_WIFI,
+  type DetectionSecondaire,
+  type PageDetectee,
+} from '../collaboration/detection';
 import { pontBureau, pontMobile } from '../hote/pont';
 
-export const META_HOTE_WIFI = 'riviro-wifi-host';
-export const CHEMIN_REJOINDRE = '/rejoindre-equipe';
-
-export interface DetectionSecondaire {
-  readonly estSecondaire: boolean;
-  /** Organisation name announced by the server. */
-  readonly nomStructure: string;
-  /** Invitation code from the page address. */
-  readonly invitation: string;
-}
-
-export interface PageDetectee {
-  readonly hotePresent: boolean;
-  readonly chemin: string;
-  readonly invitation: string;
-  readonly marquee: boolean;
-}
-
-/** True when the page alone decides that this is not a secondary device. */
-export function clairementPrincipal(page: PageDetectee): boolean {
-  const rejoindre = page.chemin.includes(CHEMIN_REJOINDRE) || page.invitation !== '';
-  if (rejoindre) return false;
-  return page.hotePresent || !page.marquee;
-}
+export type { DetectionSecondaire, PageDetectee } from '../collaboration/detection';
 
 function pageCourante(): PageDetectee {
   const adresse = new URL(globalThis.location?.href ?? 'about:blank');
@@ -42,14 +23,8 @@ function pageCourante(): PageDetectee {
   };
 }
 
-export async function detecterAppareilSecondaire(
+export function detecterAppareilSecondaire(
   page: PageDetectee = pageCourante(),
 ): Promise<DetectionSecondaire> {
-  const principal: DetectionSecondaire = {
-    estSecondaire: false,
-    nomStructure: '',
-    invitation: page.invitation,
-  };
-  if (clairementPrincipal(page)) return principal;
-  return principal;
+  return detecterModeSecondaire(page);
 }

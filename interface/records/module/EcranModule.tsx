@@ -39,6 +39,8 @@ export interface ProprietesEcranModule {
   readonly appareil: 'principal' | 'secondaire';
   readonly tablesSnapshot?: TablesSnapshot;
   readonly soumettreChangement?: SoumettreChangement;
+  /** Grows when records changed underneath (changes pulled from secondary devices). */
+  readonly revisionDonnees?: number;
   readonly memoire?: MemoireContextes;
   readonly surVue?: (vue: VueModule, titre: string) => void;
   readonly surModifications?: (sale: boolean) => void;

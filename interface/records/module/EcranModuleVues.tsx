@@ -1,6 +1,6 @@
 // The module screen's state and views; mounted afresh for each module and training mode.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Apercu } from '../../documents/Apercu';
 import { BarreAlignement } from '../../documents/BarreAlignement';
 import { pdfApercuA4 } from '../../documents/sorties-documents';
@@ -80,6 +80,15 @@ export function EcranModuleVues(p: Proprietes) {
     enListe: vue === 'liste',
   });
   const sorties = useSortiesModule(module, structure, reglages, setMessage);
+
+  // Records changed underneath (a pulled change): the list reads its table again.
+  const { recharger } = liste;
+  const revisionVue = useRef(p.revisionDonnees);
+  useEffect(() => {
+    if (revisionVue.current === p.revisionDonnees) return;
+    revisionVue.current = p.revisionDonnees;
+    void recharger();
+  }, [p.revisionDonnees, recharger]);
 
   const { surVue, surModifications, surDonneesModifiees } = p;
   const signalerDonnees = useCallback(() => surDonneesModifiees?.(), [surDonneesModifiees]);

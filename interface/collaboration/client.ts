@@ -1,0 +1,202 @@
+// The secondary device's calls to the collaboration server, all on the page's own origin.
+// Every request with a body is JSON; network failures come back as values, never thrown.
+
+import { CLE_TOKEN } from './jeton';
+import { lireReponseMutation } from './mutation';
+import {
+  clairementPrincipal,
+  decider,
+  type DetectionSecondaire,
+  type PageDetectee,
+  type ReponseInfo,
+} from './detection';
+import type { ReponseMutation, RequeteChangement } from './types';
+
+export const ERREUR_SNAPSHOT_REVOQUE = 'Session expirée ou révoquée par le Propriétaire.';
+export const ERREUR_RESEAU_SNAPSHOT = 'Réseau Wi-Fi temporairement inaccessible.';
+
+export type Recuperer = typeof fetch;
+
+function recuperer(): Recuperer {
+  return (...a) => globalThis.fetch(...a);
+}
+
+const JSON_ENTETES = { 'Content-Type': 'application/json', Accept: 'application/json' };
+
+async function corpsJson(reponse: Response): Promise<unknown> {
+  try {
+    return await reponse.json();
+  } catch {
+    return {};
+  }
+}
+
+/** Network failure → null; otherwise status and JSON body (an empty object when unreadable). */
+async function appeler(
+  chemin: string,
+  init: RequestInit,
+  f: Recuperer,
+): Promise<{ statut: number; corps: unknown } | null> {
+  let reponse: Response;
+  try {
+    reponse = await f(chemin, { cache: 'no-store', ...init });
+  } catch {
+    return null;
+  }
+  return { statut: reponse.status, corps: await corpsJson(reponse) };
+}
+
+function poster(corps: unknown, token?: string): RequestInit {
+  return {
+    method: 'POST',
+    headers: token ? { ...JSON_ENTETES, Authorization: `Bearer ${token}` } : JSON_ENTETES,
+    body: JSON.stringify(corps),
+  };
+}
+
+export async function detecterModeSecondaire(
+  page: PageDetectee,
+  f: Recuperer = recuperer(),
+): Promise<DetectionSecondaire> {
+  if (clairementPrincipal(page)) return decider(page, null);
+  let info: ReponseInfo;
+  try {
+    const r = await f('/api/wifi/info', {
+      headers: { Accept: 'application/json' },
+      cache: 'no-store',
+    });
+    const typeContenu = r.headers.get('content-type') ?? '';
+    info = {
+      reseau: true,
+      ok: r.ok,
+      typeContenu,
+      corps: typeContenu.includes('application/json') ? await corpsJson(r) : null,
+    };
+  } catch {
+    info = { reseau: false };
+  }
+  return decider(page, info);
+}
+
+/** A JSON answer of the server, or null when the network failed. */
+export type Reponse = Record<string, unknown> | null;
+
+function objet(corps: unknown): Record<string, unknown> {
+  return typeof corps === 'object' && corps !== null && !Array.isArray(corps)
+    ? (corps as Record<string, unknown>)
+    : {};
+}
+
+export async function rejoindreParCode(
+  code: string,
+  deviceLabel: string,
+  f: Recuperer = recuperer(),
+): Promise<Reponse> {
+  const r = await appeler(
+    '/api/wifi/rejoindre',
+    poster({ code: code.trim(), device_label: deviceLabel }),
+    f,
+  );
+  return r && objet(r.corps);
+}
+
+export async function lireSelCollaborateur(
+  identifiant: string,
+  f: Recuperer = recuperer(),
+): Promise<Reponse> {
+  const q = encodeURIComponent(identifiant.trim().toLowerCase());
+  const r = await appeler(
+    `/api/wifi/salt?identifiant=${q}`,
+    { headers: { Accept: 'application/json' } },
+    f,
+  );
+  return r && objet(r.corps);
+}
+
+export interface ValeursConnexion {
+  identifiant: string;
+  pin_hash_hex: string;
+  mot_de_passe_hash_hex: string;
+  code_invite: string;
+  nouveau_sel_hex: string;
+  nouveau_pin_hash_hex: string;
+  nouveau_mdp_hash_hex: string;
+  device_label: string;
+}
+
+export async function connecterCollaborateur(
+  valeurs: ValeursConnexion,
+  f: Recuperer = recuperer(),
+): Promise<Reponse> {
+  const r = await appeler('/api/wifi/login', poster(valeurs), f);
+  if (!r) return null;
+  const corps = objet(r.corps);
+  if (corps.ok === true && typeof corps.token === 'string' && corps.token) {
+    ecrireToken(corps.token);
+  }
+  return corps;
+}
+
+export type ReponseSnapshot =
+  { ok: true; corps: Record<string, unknown> } | { ok: false; revoque?: boolean; erreur: string };
+
+export async function lireSnapshot(
+  token: string,
+  f: Recuperer = recuperer(),
+): Promise<ReponseSnapshot> {
+  const r = await appeler(
+    '/api/wifi/snapshot',
+    { headers: { Authorization: `Bearer ${token}`, Accept: 'application/json' } },
+    f,
+  );
+  if (!r) return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
+  const corps = objet(r.corps);
+  if (r.statut === 401 || r.statut === 403) {
+    const erreur =
+      typeof corps.erreur === 'string' && corps.erreur ? corps.erreur : ERREUR_SNAPSHOT_REVOQUE;
+    return { ok: false, revoque: true, erreur };
+  }
+  if (r.statut !== 200 || corps.ok !== true) {
+    return {
+      ok: false,
+      erreur: typeof corps.erreur === 'string' ? corps.erreur : ERREUR_RESEAU_SNAPSHOT,
+    };
+  }
+  return { ok: true, corps };
+}
+
+export async function envoyerMutation(
+  token: string,
+  requete: RequeteChangement,
+  force: boolean,
+  f: Recuperer = recuperer(),
+): Promise<ReponseMutation> {
+  const r = await appeler('/api/wifi/mutate', poster({ ...requete, force }, token), f);
+  return lireReponseMutation(r ? r.statut : null, r?.corps);
+}
+
+/** Forgets the stored token, then tells the server; any failure is ignored. */
+export async function deconnecterCollaborateur(token: string, f: Recuperer = recuperer()) {
+  ecrireToken(null);
+  await appeler('/api/wifi/logout', poster({}, token), f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session token, in session storage: closing the tab ends the session on the device.
+
+export function lireToken(): string | null {
+  try {
+    return globalThis.sessionStorage?.getItem(CLE_TOKEN) || null;
+  } catch {
+    return null;
+  }
+}
+
+export function ecrireToken(token: string | null): void {
+  try {
+    if (token) globalThis.sessionStorage?.setItem(CLE_TOKEN, token);
+    else globalThis.sessionStorage?.removeItem(CLE_TOKEN);
+  } catch {
+    // Storage refused: the session lasts as long as the page.
+  }
+}

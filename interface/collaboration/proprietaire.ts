@@ -1,0 +1,223 @@
+// The owner's side of the collaboration: the server status kept for the team screen, the
+// toggle, the pull-and-publish cycle (never two at once; no publish when neither the pull nor
+// the store brought anything new), and revoking a device.
+
+import { ajouterEntreeJournal } from '../accounts/journal';
+import { enregistrerFiche, supprimerFiches } from '../records/store';
+import { ecrireComptesBruts, ecrireValeurMeta } from '../records/store-meta';
+import {
+  arreterServeur,
+  demarrerServeur,
+  hotePresent,
+  publierSnapshot,
+  revoquerSession,
+  statutParDefaut,
+  tirerMutations,
+  type SessionWifi,
+  type StatutServeur,
+} from './hote-wifi';
+import { ACTION_MUTATION_IGNOREE, trierMutations } from './mutations-tirees';
+import { CLE_INVITATIONS, ConstructeurSnapshot, signatureMagasin } from './snapshot';
+
+export const PERIODE_CYCLE_MS = 2000;
+export const MESSAGE_NATIF_SEULEMENT =
+  "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
+export const MESSAGE_ARRET =
+  'Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.';
+
+export function messageDemarrage(urlBase: string): string {
+  return `Partage Wi-Fi local actif sur ${urlBase}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`;
+}
+
+export function messageEchecBascule(erreur: unknown): string {
+  const texte = erreur instanceof Error ? erreur.message : String(erreur);
+  return `Impossible de basculer le serveur Wi-Fi local : ${texte}`;
+}
+
+export function nomAppareil(s: SessionWifi): string {
+  return `${s.identifiant} (${s.device_label})`;
+}
+
+/** The invitation link on the server's address. */
+export function lienInvitation(urlBase: string, code: string): string {
+  return `${urlBase.replace(/\/+$/, '')}/rejoindre-equipe?invite=${code}`;
+}
+
+export interface RappelsProprietaire {
+  /** Accounts the server changed were stored: reload the account list. */
+  surComptes?(): void;
+  /** The server changed invitations: the new list, already stored. */
+  surInvitations?(liste: unknown[]): void;
+  /** Pulled changes were stored: recount badges, reload open lists. */
+  surDonnees?(): void;
+}
+
+export interface BilanCycle {
+  appliquees: number;
+  ignorees: number;
+  publie: boolean;
+}
+
+export class ServeurProprietaire {
+  private statut: StatutServeur = statutParDefaut();
+  private readonly abonnes = new Set<(s: StatutServeur) => void>();
+  private enCours = false;
+  private relancer = false;
+  private signaturePubliee: string | null = null;
+  readonly snapshot = new ConstructeurSnapshot();
+  rappels: RappelsProprietaire = {};
+
+  lire(): StatutServeur {
+    return this.statut;
+  }
+
+  abonner(abonne: (s: StatutServeur) => void): () => void {
+    this.abonnes.add(abonne);
+    return () => this.abonnes.delete(abonne);
+  }
+
+  private changer(statut: StatutServeur): void {
+    this.statut = statut;
+    for (const a of this.abonnes) a(statut);
+  }
+
+  /** The status read once at boot. */
+  initialiser(statut: StatutServeur): void {
+    this.changer(statut);
+  }
+
+  /** Whether the cycle should run on this device. */
+  doitTourner(): boolean {
+    return this.statut.actif && hotePresent();
+  }
+
+  /** Starts or stops the server; returns the message for the team screen. */
+  async basculer(utilisateur: string): Promise<{ message: string; urlBase?: string }> {
+    if (!hotePresent()) return { message: MESSAGE_NATIF_SEULEMENT };
+    const auteur = utilisateur || 'proprietaire';
+    try {
+      if (this.statut.actif) {
+        await arreterServeur();
+        this.changer(statutParDefaut());
+        this.signaturePubliee = null;
+        await ajouterEntreeJournal(auteur, 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
+        return { message: MESSAGE_ARRET };
+      }
+      const texte = await this.snapshot.construire();
+      const signature = signatureMagasin();
+      const statut = await demarrerServeur(texte);
+      this.signaturePubliee = signature;
+      this.changer(statut);
+      await ajouterEntreeJournal(auteur, 'DEMARRAGE_WIFI_LOCAL', statut.url_base, 'actif');
+      return { message: messageDemarrage(statut.url_base), urlBase: statut.url_base };
+    } catch (erreur) {
+      return { message: messageEchecBascule(erreur) };
+    }
+  }
+
+  /**
+   * One pull-and-publish cycle. A call while one runs returns at once, but asks for one more
+   * cycle after it, so that a local change made meanwhile is published without waiting.
+   */
+  async cycle(): Promise<BilanCycle | null> {
+    if (this.enCours) {
+      this.relancer = true;
+      return null;
+    }
+    this.enCours = true;
+    try {
+      let bilan: BilanCycle;
+      do {
+        this.relancer = false;
+        bilan = await this.unCycle();
+      } while (this.relancer && this.statut.actif);
+      return bilan;
+    } catch {
+      return null;
+    } finally {
+      this.enCours = false;
+    }
+  }
+
+  private async unCycle(): Promise<BilanCycle> {
+    const tirage = await tirerMutations();
+    const { aAppliquer, ignorees } = trierMutations(tirage.mutations);
+    let appliquees = 0;
+    for (const m of aAppliquer) {
+      try {
+        if (m.type === 'upsert') {
+          await enregistrerFiche(
+            m.table,
+            { ...m.record, op_uuid: m.op_uuid || m.record.op_uuid },
+            m.utilisateur,
+            false,
+          );
+        } else {
+          await supprimerFiches(m.table, [m.id], m.utilisateur);
+        }
+        appliquees++;
+      } catch {
+        // A change the store refuses is skipped; the others still apply.
+      }
+    }
+    for (const m of ignorees) {
+      await ajouterEntreeJournal(
+        m.utilisateur,
+        ACTION_MUTATION_IGNOREE,
+        m.cible,
+        'table hors modules : non appliquée',
+      );
+    }
+    if (tirage.comptes_maj && tirage.comptes_maj.length > 0) {
+      const comptes = tirage.comptes_maj.filter(
+        (c): c is Record<string, unknown> =>
+          typeof c === 'object' && c !== null && typeof (c as { id?: unknown }).id === 'string',
+      );
+      await ecrireComptesBruts(comptes);
+      this.rappels.surComptes?.();
+    }
+    if (tirage.invitations_maj) {
+      await ecrireValeurMeta(CLE_INVITATIONS, tirage.invitations_maj);
+      this.snapshot.invitationsMemoire = tirage.invitations_maj;
+      this.rappels.surInvitations?.(tirage.invitations_maj);
+    }
+    if (appliquees > 0) this.rappels.surDonnees?.();
+    if (this.statut.actif) {
+      this.changer({ ...this.statut, sessions: tirage.sessions, revision: tirage.revision });
+    }
+    const signature = signatureMagasin();
+    const rien = tirage.mutations.length === 0 && !tirage.comptes_maj && !tirage.invitations_maj;
+    if (rien && signature === this.signaturePubliee) {
+      return { appliquees, ignorees: ignorees.length, publie: false };
+    }
+    const texte = await this.snapshot.construire();
+    const r = await publierSnapshot(texte);
+    this.signaturePubliee = signature;
+    if (r.ok && this.statut.actif) this.changer({ ...this.statut, revision: r.revision });
+    return { appliquees, ignorees: ignorees.length, publie: true };
+  }
+
+  /** Revokes a device's session; returns the message for the team screen. */
+  async revoquer(session: SessionWifi, utilisateur: string): Promise<string> {
+    const appareil = nomAppareil(session);
+    try {
+      await revoquerSession(session.token);
+    } catch (erreur) {
+      return `Révocation impossible : ${erreur instanceof Error ? erreur.message : String(erreur)}`;
+    }
+    await ajouterEntreeJournal(
+      utilisateur || 'proprietaire',
+      'REVOCATION_APPAREIL_WIFI',
+      appareil,
+      session.token.slice(0, 10),
+    );
+    this.changer({
+      ...this.statut,
+      sessions: this.statut.sessions.filter((s) => s.token !== session.token),
+    });
+    return `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`;
+  }
+}
+
+/** The one owner-side collaboration object of the page. */
+export const serveurProprietaire = new ServeurProprietaire();
