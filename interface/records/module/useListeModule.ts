@@ -32,26 +32,31 @@ export function useListeModule(o: OptionsListe) {
   const scrollAReprendre = useRef<number | null>(criteres.scrollY);
   const courant = useRef(criteres);
 
+  // Only the newest load counts, and a reload reads the newest snapshot tables: a save on a
+  // secondary device hands over new tables while the form's reload may still hold the old ones.
+  const derniereTables = useRef(tables);
+  const numeroChargement = useRef(0);
+
   const recharger = useCallback(async () => {
+    const numero = ++numeroChargement.current;
+    let liste: readonly FicheLue[] = [];
     try {
-      const liste = await chargerFiches(module, formation, secondaire, tables);
-      setFiches(liste);
-      return liste;
+      liste = await chargerFiches(module, formation, secondaire, derniereTables.current);
     } catch {
-      setFiches([]);
-      return [];
+      liste = [];
     }
-  }, [module, formation, secondaire, tables]);
+    if (numero === numeroChargement.current) setFiches(liste);
+    return liste;
+  }, [module, formation, secondaire]);
 
   // Started as soon as the screen is in the page, before its loading card is painted.
   useLayoutEffect(() => {
-    let actif = true;
-    chargerFiches(module, formation, secondaire, tables)
-      .then((liste) => actif && setFiches(liste))
-      .catch(() => actif && setFiches([]));
-    return () => {
-      actif = false;
+    derniereTables.current = tables;
+    const numero = ++numeroChargement.current;
+    const garder = (liste: readonly FicheLue[]) => {
+      if (numero === numeroChargement.current) setFiches(liste);
     };
+    chargerFiches(module, formation, secondaire, tables).then(garder, () => garder([]));
   }, [module, formation, secondaire, tables]);
 
   const changer = useCallback(

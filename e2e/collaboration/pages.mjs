@@ -1,0 +1,125 @@
+// Page objects and fixtures of team work over the office Wi-Fi: the owner's local-network card,
+// a phone's join screen and collaboration banner, and accounts written straight into the
+// owner's database (the team screen that creates them is tested on its own).
+import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+
+const BASE = 'riviro_com_riviro_zurovaro_zeriro';
+
+function hacher(secret, sel) {
+  return pbkdf2Sync(secret, Buffer.from(sel, 'hex'), 600000, 32, 'sha256').toString('hex');
+}
+
+/** A collaborator account as the team screen stores it, with its hashes. */
+export function collaborateur({ identifiant, nom, role, pin, motDePasse = '', premierAcces }) {
+  const sel = randomBytes(16).toString('hex');
+  return {
+    id: randomUUID(),
+    identifiant,
+    nom_affiche: nom,
+    nom_complet: nom,
+    role,
+    sel_hex: sel,
+    pin_hash_hex: hacher(pin, sel),
+    ...(motDePasse ? { mot_de_passe_hash_hex: hacher(motDePasse, sel) } : {}),
+    actif: true,
+    premier_acces: premierAcces,
+    cree_le: new Date().toISOString(),
+  };
+}
+
+export function invitation(compte, code) {
+  const maintenant = Date.now();
+  return {
+    id: randomUUID(),
+    code,
+    collaborateur_id: compte.id,
+    identifiant: compte.identifiant,
+    statut: 'active',
+    cree_le: new Date(maintenant).toISOString(),
+    expire_le: new Date(maintenant + 15 * 60000).toISOString(),
+    expire_le_ms: maintenant + 15 * 60000,
+  };
+}
+
+/** Puts rows into one store of the owner's database (the page must reload to see them). */
+export function ecrireBase(page, table, lignes) {
+  return page.evaluate(
+    ({ base, table, lignes }) =>
+      new Promise((resolve, reject) => {
+        const ouverture = window.indexedDB.open(base);
+        ouverture.onerror = () => reject(ouverture.error);
+        ouverture.onsuccess = () => {
+          const db = ouverture.result;
+          const tx = db.transaction([table], 'readwrite');
+          for (const l of lignes) tx.objectStore(table).put(l);
+          tx.oncomplete = () => {
+            db.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    { base: BASE, table, lignes },
+  );
+}
+
+export class CarteReseau {
+  constructor(page) {
+    this.page = page;
+    this.badge = page.getByTestId('badge-serveur-wifi');
+    this.bouton = page.getByTestId('btn-toggle-wifi');
+    this.message = page.getByTestId('message-equipe');
+  }
+
+  /** Starts sharing; returns the server's port. */
+  async activer() {
+    await this.bouton.click();
+    await this.badge.getByText(/^Actif · http:\/\//).waitFor();
+    const texte = await this.badge.innerText();
+    return Number(/:(\d+)$/.exec(texte)[1]);
+  }
+
+  async arreter() {
+    await this.bouton.click();
+    await this.badge.getByText('Serveur Wi-Fi arrêté').waitFor();
+  }
+
+  lignes() {
+    return this.page.getByTestId('ligne-session-wifi');
+  }
+}
+
+export class EcranRejoindre {
+  constructor(page) {
+    this.page = page;
+    this.racine = page.getByTestId('ecran-rejoindre-equipe');
+    this.erreur = page.getByTestId('erreur-rejoindre');
+    this.info = page.getByTestId('info-rejoindre');
+  }
+
+  champ(id) {
+    return this.page.getByTestId(id);
+  }
+
+  async validerCode() {
+    await this.champ('btn-verifier-invitation-wifi').click();
+    await this.champ('form-connexion-collaborateur').waitFor();
+  }
+
+  async remplir(valeurs) {
+    for (const [id, valeur] of Object.entries(valeurs)) await this.champ(id).fill(valeur);
+  }
+
+  async connecter() {
+    await this.champ('btn-connexion-collaborateur-wifi').click();
+  }
+}
+
+export class Banniere {
+  constructor(page) {
+    this.page = page;
+    this.racine = page.getByTestId('banniere-wifi-secondaire');
+    this.statut = page.getByTestId('statut-wifi-secondaire');
+    this.compteur = page.getByTestId('compteur-brouillons-wifi');
+  }
+}
