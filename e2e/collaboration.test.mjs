@@ -304,6 +304,47 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     );
   });
 
+  it('the owner saving a form over a record a collaborator changed meanwhile gets the choice', async () => {
+    await page.getByTestId('laterale-module1').click();
+    const maitreEcran = new EcranModule(page, 'module1');
+    await maitreEcran.attendre();
+    await maitreEcran.ouvrirLigne('Clinique Sud rénovée');
+    const surMaitre = await maitreEcran.modifierFiche();
+
+    const ecran = new EcranModule(tel, 'module1');
+    await ecran.retourListe().catch(() => undefined);
+    await ecran.ouvrirLigne('Clinique Sud rénovée');
+    const surTelephone = await ecran.modifierFiche();
+    await surTelephone.taper('nom_client', 'Clinique Sud (terrain)');
+    await surTelephone.valider();
+    await page.waitForFunction(
+      async () => {
+        const entrees = await new Promise((resolve) => {
+          const req = window.indexedDB.open('riviro_com_riviro_zurovaro_zeriro');
+          req.onsuccess = () => {
+            const r = req.result.transaction('journal').objectStore('journal').getAll();
+            r.onsuccess = () => resolve(r.result);
+          };
+        });
+        return entrees.filter((e) => e.utilisateur === 'agent.dupont').length >= 3;
+      },
+      null,
+      { timeout: 15000, polling: 500 },
+    );
+
+    await surMaitre.taper('nom_client', 'Clinique Sud (bureau)');
+    await surMaitre.enregistrer.click();
+    const choix = page.getByTestId('modal-conflit-formulaire');
+    await choix.waitFor();
+    const comparaison = await page.getByTestId('comparaison-conflit-formulaire').innerText();
+    assert.match(comparaison, /Clinique Sud \(terrain\)\s+Clinique Sud \(bureau\)/);
+    await page.getByTestId('btn-garder-ma-saisie').click();
+    await surMaitre.enregistrer.waitFor({ state: 'detached' });
+    const [fiche] = (await lireTableBase(page, TABLE)).filter((f) => f.id === contrat(2).id);
+    assert.equal(fiche.nom_client, 'Clinique Sud (bureau)');
+    assert.equal(fiche.version_enregistrement, 4);
+  });
+
   it('the owner revokes the phone, which lands on the join screen with the reason', async () => {
     await carte.lignes().filter({ hasText: 'agent.dupont' }).first().waitFor(LONG);
     await carte

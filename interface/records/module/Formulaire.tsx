@@ -6,6 +6,7 @@ import type { Structure } from '../../accounts/structure';
 import type { DefinitionModule } from '../catalogue';
 import { ATTRIBUTS_GRILLE_FORMULAIRE, miseEnPageFormulaire } from '../mise-en-page';
 import { DEVISE_DEFAUT } from '../nombres';
+import { DialogueConflitFormulaire } from '../../collaboration/DialogueConflitFormulaire';
 import { ChampFormulaire } from './ChampFormulaire';
 import { valeursCalculees } from './formulaire-valeurs';
 import type { ControleFormulaire, EtatFormulaire } from './useFormulaire';
@@ -71,6 +72,17 @@ export function Formulaire(p: ProprietesFormulaire) {
         </button>
       </div>
       {etat.dialogue ? <DialogueProtection controle={controle} /> : null}
+      {etat.conflit ? (
+        <DialogueConflitFormulaire
+          module={module}
+          enregistree={etat.conflit.enregistree}
+          saisie={etat.conflit.saisie}
+          versionOuverte={etat.baseVersion ?? 1}
+          occupe={controle.enregistrement}
+          surGarderSaisie={() => void controle.garderSaisie()}
+          surGarderEnregistree={controle.garderEnregistree}
+        />
+      ) : null}
     </form>
   );
 }

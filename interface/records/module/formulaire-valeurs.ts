@@ -22,6 +22,8 @@ export const MESSAGE_CONFLIT =
 export const MESSAGE_HORS_LIGNE =
   'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
 export const MESSAGE_REFUS = "Enregistrement refusé par l'appareil maître.";
+export const MESSAGE_VERSION_CONSERVEE =
+  "Version enregistrée conservée : vos modifications n'ont pas été appliquées.";
 export const MESSAGE_SUPPRESSION_REFUSEE = "Suppression refusée par l'appareil maître.";
 
 export function messageObligatoire(libelle: string): string {

@@ -5,7 +5,7 @@ import { useCallback, useState } from 'react';
 import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import type { DefinitionModule } from '../catalogue';
-import { enregistrerFiche } from '../store';
+import { enregistrerFiche, lireFiche } from '../store';
 import { messageErreurMagasin } from '../store-erreurs';
 import type { ValeursFiche } from '../types';
 import {
@@ -26,6 +26,7 @@ import {
   valeursNouvelleFiche,
   versionDeBase,
   type SoumettreChangement,
+  MESSAGE_VERSION_CONSERVEE,
   type StockageBrouillon,
   type Valeurs,
 } from './formulaire-valeurs';
@@ -37,6 +38,11 @@ export interface EtatFormulaire {
   readonly erreurs: Readonly<Record<string, string>>;
   readonly sale: boolean;
   readonly dialogue: boolean;
+  /**
+   * The record changed underneath the open form (a change pulled from a secondary device, or
+   * another window): the stored version and the one the user was saving, until they choose.
+   */
+  readonly conflit?: { readonly enregistree: ValeursFiche; readonly saisie: ValeursFiche };
 }
 
 export interface OptionsFormulaire {
@@ -124,55 +130,85 @@ export function useFormulaire(o: OptionsFormulaire) {
     setEtat((e) => (e ? { ...e, dialogue: false } : e));
   }, []);
 
-  const enregistrerUneFois = useCallback(async (): Promise<boolean> => {
-    if (!etat) return false;
-    if (!o.peutEcrire) {
-      o.surMessage(MESSAGE_LECTEUR_ENREGISTREMENT);
-      return false;
-    }
-    const calculees = valeursCalculees(o.module, etat.valeurs);
-    const erreurs = validerFormulaire(o.module, calculees);
-    if (Object.keys(erreurs).length > 0) {
-      setEtat({ ...etat, erreurs, dialogue: false });
-      return false;
-    }
-    const fiche = ficheAEnregistrer(calculees, etat.idEdition);
-    let issue: { ok: boolean; conflit?: boolean; fiche?: ValeursFiche; message: string };
-    try {
-      if (o.soumettre) {
-        const complete = completerPourSoumission(fiche, etat.baseVersion, new Date(), nouvelUuid);
-        const changement = {
-          type: 'upsert' as const,
-          table: o.module.table,
-          record: complete,
-          ...(etat.idEdition ? { base_version: etat.baseVersion ?? 1 } : {}),
-        };
-        issue = issueSoumission(await o.soumettre(changement), complete);
-      } else {
-        const stockee = await enregistrerFiche(o.module.table, fiche, o.utilisateur, o.formation);
-        issue = { ok: true, fiche: stockee, message: '' };
+  const enregistrerUneFois = useCallback(
+    async (versionAcceptee?: number): Promise<boolean> => {
+      if (!etat) return false;
+      if (!o.peutEcrire) {
+        o.surMessage(MESSAGE_LECTEUR_ENREGISTREMENT);
+        return false;
       }
-    } catch (erreur) {
-      issue = { ok: false, message: messageErreurMagasin(erreur) };
-    }
-    if (!issue.ok) {
-      o.surMessage(issue.message || MESSAGE_NON_APPLIQUE);
-      if (issue.conflit) fermer();
-      else setEtat({ ...etat, erreurs: {}, dialogue: false });
-      return false;
-    }
-    if (!etat.idEdition) effacerBrouillon(stockageLocal(), cle);
-    o.surMessage(issue.message || (etat.idEdition ? MESSAGE_MODIFIE : MESSAGE_CREE));
-    setEtat(null);
-    o.surEnregistre(issue.fiche ?? fiche);
-    return true;
-  }, [etat, o, cle, fermer]);
+      const calculees = valeursCalculees(o.module, etat.valeurs);
+      const erreurs = validerFormulaire(o.module, calculees);
+      if (Object.keys(erreurs).length > 0) {
+        setEtat({ ...etat, erreurs, dialogue: false });
+        return false;
+      }
+      const fiche = ficheAEnregistrer(calculees, etat.idEdition);
+      let issue: { ok: boolean; conflit?: boolean; fiche?: ValeursFiche; message: string };
+      try {
+        if (o.soumettre) {
+          const complete = completerPourSoumission(fiche, etat.baseVersion, new Date(), nouvelUuid);
+          const changement = {
+            type: 'upsert' as const,
+            table: o.module.table,
+            record: complete,
+            ...(etat.idEdition ? { base_version: etat.baseVersion ?? 1 } : {}),
+          };
+          issue = issueSoumission(await o.soumettre(changement), complete);
+        } else {
+          // Saving over a version the form did not open would silently drop the other change.
+          if (etat.idEdition) {
+            const actuelle = await lireFiche(o.module.table, etat.idEdition);
+            const attendue = versionAcceptee ?? etat.baseVersion;
+            if (actuelle && versionDeBase(actuelle) !== attendue) {
+              setEtat({
+                ...etat,
+                conflit: { enregistree: actuelle, saisie: fiche },
+                dialogue: false,
+              });
+              return false;
+            }
+          }
+          const stockee = await enregistrerFiche(o.module.table, fiche, o.utilisateur, o.formation);
+          issue = { ok: true, fiche: stockee, message: '' };
+        }
+      } catch (erreur) {
+        issue = { ok: false, message: messageErreurMagasin(erreur) };
+      }
+      if (!issue.ok) {
+        o.surMessage(issue.message || MESSAGE_NON_APPLIQUE);
+        if (issue.conflit) fermer();
+        else setEtat({ ...etat, erreurs: {}, dialogue: false });
+        return false;
+      }
+      if (!etat.idEdition) effacerBrouillon(stockageLocal(), cle);
+      o.surMessage(issue.message || (etat.idEdition ? MESSAGE_MODIFIE : MESSAGE_CREE));
+      setEtat(null);
+      o.surEnregistre(issue.fiche ?? fiche);
+      return true;
+    },
+    [etat, o, cle, fermer],
+  );
   // A double click or a second Enter while the first save runs would store the record twice.
   const [enregistrerGarde, enregistrement] = useActionUnique(enregistrerUneFois);
   const enregistrer = useCallback(
     async (): Promise<boolean> => (await enregistrerGarde()) === true,
     [enregistrerGarde],
   );
+
+  /** The changed-underneath choice: save the typed version over the stored one. */
+  const garderSaisie = useCallback(async (): Promise<boolean> => {
+    const stockee = etat?.conflit?.enregistree;
+    if (!stockee) return false;
+    return (await enregistrerGarde(versionDeBase(stockee))) === true;
+  }, [etat, enregistrerGarde]);
+
+  /** The changed-underneath choice: keep the stored version, drop what was typed. */
+  const garderEnregistree = useCallback(() => {
+    if (!etat?.conflit) return;
+    o.surMessage(MESSAGE_VERSION_CONSERVEE);
+    fermer();
+  }, [etat, o, fermer]);
 
   return {
     etat,
@@ -183,6 +219,8 @@ export function useFormulaire(o: OptionsFormulaire) {
     enregistrer,
     quitter,
     fermerDialogue,
+    garderSaisie,
+    garderEnregistree,
   };
 }
 

@@ -1,0 +1,77 @@
+// The choice shown when the record being edited on the owner's device changed underneath the
+// form: both versions of every field that differs, and which one to keep.
+
+import type { DefinitionModule } from '../records/catalogue';
+import type { ValeursFiche } from '../records/types';
+import { champsDifferents, messageConflitFormulaire } from './conflit-formulaire';
+
+export interface ProprietesDialogueConflitFormulaire {
+  module: DefinitionModule;
+  enregistree: ValeursFiche;
+  saisie: ValeursFiche;
+  versionOuverte: number;
+  occupe: boolean;
+  surGarderSaisie(): void;
+  surGarderEnregistree(): void;
+}
+
+function version(f: ValeursFiche): number {
+  const v = f.version_enregistrement;
+  return typeof v === 'number' ? v : 1;
+}
+
+export function DialogueConflitFormulaire(p: ProprietesDialogueConflitFormulaire) {
+  const differences = champsDifferents(p.module, p.enregistree, p.saisie);
+  return (
+    <div className="riviro-voile" data-testid="modal-conflit-formulaire">
+      <div
+        className="riviro-dialogue"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Fiche modifiée pendant votre saisie"
+      >
+        <h2>Fiche modifiée pendant votre saisie</h2>
+        <p>{messageConflitFormulaire(version(p.enregistree), p.versionOuverte)}</p>
+        <div className="riviro-sessions-wifi">
+          <table data-testid="comparaison-conflit-formulaire">
+            <thead>
+              <tr>
+                <th>Champ</th>
+                <th>Version enregistrée</th>
+                <th>Votre saisie</th>
+              </tr>
+            </thead>
+            <tbody>
+              {differences.map((d) => (
+                <tr key={d.cle}>
+                  <td>{d.libelle}</td>
+                  <td>{d.enregistree || '—'}</td>
+                  <td>{d.saisie || '—'}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        <div className="riviro-dialogue-actions">
+          <button
+            type="button"
+            className="riviro-btn"
+            data-testid="btn-garder-version-enregistree"
+            onClick={p.surGarderEnregistree}
+          >
+            Garder la version enregistrée
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-principal"
+            data-testid="btn-garder-ma-saisie"
+            disabled={p.occupe}
+            onClick={p.surGarderSaisie}
+          >
+            Garder ma saisie
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
