@@ -46,11 +46,12 @@ function contrat(i, nom) {
   };
 }
 
-// A tablet in landscape, so that the list shows its full columns to the page objects.
+// A second device on the office network, wide enough for the desktop table the page objects drive
+// (the phone layout is covered by the module's own tests).
 async function lancerTelephone() {
   return lancerNavigateur({
-    largeur: 1024,
-    hauteur: 768,
+    largeur: 1280,
+    hauteur: 800,
     arguments: [`--host-resolver-rules=MAP ${NOM_HOTE} 127.0.0.1`],
   });
 }
@@ -229,6 +230,18 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     await ecran.attendreMessage(
       'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
     );
+
+    // The conflict dialog compares both versions; keeping the phone's forces it on the server.
+    const dialogue = tel.getByTestId('modal-conflits-sync');
+    await dialogue.waitFor();
+    assert.equal(
+      await dialogue.getByTestId('ligne-conflit-nom_client').getAttribute('data-difference'),
+      'oui',
+    );
+    await dialogue.getByTestId('btn-garder-locale').click();
+    await dialogue.waitFor({ state: 'detached' });
+    await maitreEcran.retourListe().catch(() => undefined);
+    await maitreEcran.liste.getByText('Banque Centrale (téléphone)').waitFor({ timeout: 15000 });
   });
 
   it('a reader is refused writing, on the screen and by the server', async () => {
@@ -346,6 +359,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
   });
 
   it('the owner revokes the phone, which lands on the join screen with the reason', async () => {
+    await page.getByTestId('laterale-equipe').click();
     await carte.lignes().filter({ hasText: 'agent.dupont' }).first().waitFor(LONG);
     await carte
       .lignes()
