@@ -3,11 +3,16 @@
 
 import type { DefinitionModule } from '../records/catalogue';
 import type { ValeursFiche } from '../records/types';
-import { champsDifferents, messageConflitFormulaire } from './conflit-formulaire';
+import {
+  MESSAGE_SUPPRESSION_FORMULAIRE,
+  champsDifferents,
+  messageConflitFormulaire,
+} from './conflit-formulaire';
 
 export interface ProprietesDialogueConflitFormulaire {
   module: DefinitionModule;
-  enregistree: ValeursFiche;
+  /** Null when the record was deleted meanwhile. */
+  enregistree: ValeursFiche | null;
   saisie: ValeursFiche;
   versionOuverte: number;
   occupe: boolean;
@@ -31,13 +36,17 @@ export function DialogueConflitFormulaire(p: ProprietesDialogueConflitFormulaire
         aria-label="Fiche modifiée pendant votre saisie"
       >
         <h2>Fiche modifiée pendant votre saisie</h2>
-        <p>{messageConflitFormulaire(version(p.enregistree), p.versionOuverte)}</p>
+        <p data-testid="message-conflit-formulaire">
+          {p.enregistree
+            ? messageConflitFormulaire(version(p.enregistree), p.versionOuverte)
+            : MESSAGE_SUPPRESSION_FORMULAIRE}
+        </p>
         <div className="riviro-sessions-wifi">
           <table data-testid="comparaison-conflit-formulaire">
             <thead>
               <tr>
                 <th>Champ</th>
-                <th>Version enregistrée</th>
+                <th>{p.enregistree ? 'Version enregistrée' : 'Fiche supprimée'}</th>
                 <th>Votre saisie</th>
               </tr>
             </thead>
@@ -59,7 +68,7 @@ export function DialogueConflitFormulaire(p: ProprietesDialogueConflitFormulaire
             data-testid="btn-garder-version-enregistree"
             onClick={p.surGarderEnregistree}
           >
-            Garder la version enregistrée
+            {p.enregistree ? 'Garder la version enregistrée' : 'Laisser la fiche supprimée'}
           </button>
           <button
             type="button"

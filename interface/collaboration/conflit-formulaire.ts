@@ -7,6 +7,9 @@ import type { ValeursFiche } from '../records/types';
 export const MESSAGE_CONFLIT_FORMULAIRE =
   'Cette fiche a été modifiée ailleurs pendant votre saisie (version {stockee} enregistrée, vous aviez ouvert la version {ouverte}). Choisissez la version à conserver.';
 
+export const MESSAGE_SUPPRESSION_FORMULAIRE =
+  'Cette fiche a été supprimée ailleurs pendant votre saisie. Garder votre saisie la recrée ; sinon elle reste supprimée.';
+
 export interface DifferenceChamp {
   cle: string;
   libelle: string;
@@ -22,15 +25,16 @@ function texte(v: unknown): string {
 /** Fields of the module whose stored and typed values differ, in catalogue order. */
 export function champsDifferents(
   module: DefinitionModule,
-  enregistree: ValeursFiche,
+  enregistree: ValeursFiche | null,
   saisie: ValeursFiche,
 ): DifferenceChamp[] {
+  const stockee = enregistree ?? {};
   return module.champs
-    .filter((c) => texte(enregistree[c.cle]) !== texte(saisie[c.cle]))
+    .filter((c) => texte(stockee[c.cle]) !== texte(saisie[c.cle]))
     .map((c) => ({
       cle: c.cle,
       libelle: c.libelle.trim() || c.cle,
-      enregistree: texte(enregistree[c.cle]),
+      enregistree: texte(stockee[c.cle]),
       saisie: texte(saisie[c.cle]),
     }));
 }

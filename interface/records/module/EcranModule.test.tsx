@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { droitsRole } from '../../accounts/droits';
 import { structureParDefaut } from '../../accounts/structure';
 import { moduleOuPremier } from '../catalogue';
-import { enregistrerFiche, lireTable, lireTombstones } from '../store';
+import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../store';
 import { configurerMagasin } from '../store-base';
 import { journalBrut, nouveauMagasin, T1 } from '../store-test-outils';
 import type { ContexteListe } from './contexte';
@@ -120,6 +120,38 @@ describe('formulaire d’un contrat', () => {
     await screen.findByText('Modifications enregistrées.');
     const [fiche] = await lireTable(T1);
     expect(fiche).toMatchObject({ est_exemple: false, version_enregistrement: 2 });
+  });
+});
+
+describe('fiche changée sous le formulaire ouvert', () => {
+  async function ouvrirEnEdition() {
+    const fiche = await enregistrerFiche(T1, { ...m1.exemples[0], nom_client: 'Avant' }, 'Patron');
+    afficher();
+    fireEvent.click(await screen.findByRole('button', { name: 'Modifier' }));
+    fireEvent.change(champ('nom_client'), { target: { value: 'Ma saisie' } });
+    return fiche;
+  }
+
+  it.each([
+    ['modifiée', 'Garder ma saisie', 'Ma saisie', 3],
+    ['modifiée', 'Garder la version enregistrée', 'Ailleurs', 2],
+    ['supprimée', 'Garder ma saisie', 'Ma saisie', 1],
+    ['supprimée', 'Laisser la fiche supprimée', null, 0],
+  ])('%s ailleurs : le choix « %s » est respecté', async (cas, bouton, nom, version) => {
+    const fiche = await ouvrirEnEdition();
+    const ailleurs = { ...fiche, nom_client: 'Ailleurs', op_uuid: 'autre-fenetre' };
+    if (cas === 'modifiée') await enregistrerFiche(T1, ailleurs, 'mia');
+    else await supprimerFiches(T1, [String(fiche.id)], 'mia');
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    const dialogue = await screen.findByTestId('modal-conflit-formulaire');
+    expect(within(dialogue).getByTestId('comparaison-conflit-formulaire').textContent).toContain(
+      cas === 'modifiée' ? 'AilleursMa saisie' : 'Ma saisie',
+    );
+    fireEvent.click(within(dialogue).getByText(bouton));
+    await waitFor(() => expect(screen.queryByTestId('modal-conflit-formulaire')).toBeNull());
+    const [stockee] = await lireTable(T1);
+    if (nom === null) expect(stockee).toBeUndefined();
+    else expect(stockee).toMatchObject({ nom_client: nom, version_enregistrement: version });
   });
 });
 

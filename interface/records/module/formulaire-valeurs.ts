@@ -24,6 +24,8 @@ export const MESSAGE_HORS_LIGNE =
 export const MESSAGE_REFUS = "Enregistrement refusé par l'appareil maître.";
 export const MESSAGE_VERSION_CONSERVEE =
   "Version enregistrée conservée : vos modifications n'ont pas été appliquées.";
+export const MESSAGE_SUPPRESSION_CONSERVEE =
+  "Fiche laissée supprimée : vos modifications n'ont pas été appliquées.";
 export const MESSAGE_SUPPRESSION_REFUSEE = "Suppression refusée par l'appareil maître.";
 
 export function messageObligatoire(libelle: string): string {

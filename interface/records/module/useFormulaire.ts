@@ -26,6 +26,7 @@ import {
   valeursNouvelleFiche,
   versionDeBase,
   type SoumettreChangement,
+  MESSAGE_SUPPRESSION_CONSERVEE,
   MESSAGE_VERSION_CONSERVEE,
   type StockageBrouillon,
   type Valeurs,
@@ -42,7 +43,11 @@ export interface EtatFormulaire {
    * The record changed underneath the open form (a change pulled from a secondary device, or
    * another window): the stored version and the one the user was saving, until they choose.
    */
-  readonly conflit?: { readonly enregistree: ValeursFiche; readonly saisie: ValeursFiche };
+  readonly conflit?: {
+    /** Null when the record was deleted meanwhile. */
+    readonly enregistree: ValeursFiche | null;
+    readonly saisie: ValeursFiche;
+  };
 }
 
 export interface OptionsFormulaire {
@@ -158,9 +163,11 @@ export function useFormulaire(o: OptionsFormulaire) {
         } else {
           // Saving over a version the form did not open would silently drop the other change.
           if (etat.idEdition) {
-            const actuelle = await lireFiche(o.module.table, etat.idEdition);
+            // A record deleted meanwhile counts as version 0: saving would bring it back.
+            const actuelle = (await lireFiche(o.module.table, etat.idEdition)) ?? null;
+            const versionActuelle = actuelle ? versionDeBase(actuelle) : 0;
             const attendue = versionAcceptee ?? etat.baseVersion;
-            if (actuelle && versionDeBase(actuelle) !== attendue) {
+            if (versionActuelle !== attendue) {
               setEtat({
                 ...etat,
                 conflit: { enregistree: actuelle, saisie: fiche },
@@ -198,15 +205,18 @@ export function useFormulaire(o: OptionsFormulaire) {
 
   /** The changed-underneath choice: save the typed version over the stored one. */
   const garderSaisie = useCallback(async (): Promise<boolean> => {
-    const stockee = etat?.conflit?.enregistree;
-    if (!stockee) return false;
-    return (await enregistrerGarde(versionDeBase(stockee))) === true;
+    const conflit = etat?.conflit;
+    if (!conflit) return false;
+    const stockee = conflit.enregistree;
+    return (await enregistrerGarde(stockee ? versionDeBase(stockee) : 0)) === true;
   }, [etat, enregistrerGarde]);
 
   /** The changed-underneath choice: keep the stored version, drop what was typed. */
   const garderEnregistree = useCallback(() => {
     if (!etat?.conflit) return;
-    o.surMessage(MESSAGE_VERSION_CONSERVEE);
+    o.surMessage(
+      etat.conflit.enregistree ? MESSAGE_VERSION_CONSERVEE : MESSAGE_SUPPRESSION_CONSERVEE,
+    );
     fermer();
   }, [etat, o, fermer]);
 
