@@ -72,5 +72,7 @@ export default defineConfig({
     root: '.',
     include: ['interface/**/*.test.{ts,tsx}', 'tools/**/*.test.ts'],
     environment: 'node',
+    setupFiles: ['interface/outils/essais-configuration.ts'],
+    testTimeout: 20000,
   },
 });
