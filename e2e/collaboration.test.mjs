@@ -56,6 +56,15 @@ async function lancerTelephone() {
   });
 }
 
+/** Polls a condition checked from the test (a page function returning a promise is not awaited). */
+async function attendreQue(condition, delaiMs = 15000) {
+  const fin = Date.now() + delaiMs;
+  while (!(await condition())) {
+    if (Date.now() > fin) throw new Error('condition non remplie à temps');
+    await new Promise((r) => setTimeout(r, 300));
+  }
+}
+
 async function attendreDans(page, testid, texte, options = LONG) {
   await page.getByTestId(testid).getByText(texte).first().waitFor(options);
 }
@@ -166,19 +175,10 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     );
 
     // The owner's store receives the personalised account at the next cycle.
-    await page.waitForFunction(
-      async () => {
-        const comptes = await new Promise((resolve) => {
-          const o = window.indexedDB.open('riviro_com_riviro_zurovaro_zeriro');
-          o.onsuccess = () => {
-            const r = o.result.transaction('comptes').objectStore('comptes').getAll();
-            r.onsuccess = () => resolve(r.result);
-          };
-        });
-        return comptes.some((c) => c.identifiant === 'agent.dupont' && c.premier_acces === false);
-      },
-      null,
-      { timeout: 10000, polling: 500 },
+    await attendreQue(async () =>
+      (await lireTableBase(page, 'comptes')).some(
+        (c) => c.identifiant === 'agent.dupont' && c.premier_acces === false,
+      ),
     );
     await carte.lignes().first().waitFor(LONG);
     assert.match(await carte.lignes().first().innerText(), /Agent Dupont \(agent\.dupont\)/);
@@ -298,22 +298,8 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     assert.equal(await carte.activer(), port);
     await banniere.compteur.waitFor({ state: 'detached', timeout: 20000 });
     await attendreDans(tel, 'statut-wifi-secondaire', /^Connecté au Wi-Fi équipe/);
-    await page.waitForFunction(
-      async () => {
-        const o = await new Promise((resolve) => {
-          const req = window.indexedDB.open('riviro_com_riviro_zurovaro_zeriro');
-          req.onsuccess = () => {
-            const r = req.result
-              .transaction('contrats_gardiennage')
-              .objectStore('contrats_gardiennage')
-              .getAll();
-            r.onsuccess = () => resolve(r.result);
-          };
-        });
-        return o.some((f) => f.nom_client === 'Poste hors ligne');
-      },
-      null,
-      { timeout: 15000, polling: 500 },
+    await attendreQue(async () =>
+      (await lireTableBase(page, TABLE)).some((f) => f.nom_client === 'Poste hors ligne'),
     );
   });
 
@@ -330,25 +316,14 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     const surTelephone = await ecran.modifierFiche();
     await surTelephone.taper('nom_client', 'Clinique Sud (terrain)');
     await surTelephone.valider();
-    await page.waitForFunction(
-      async () => {
-        const entrees = await new Promise((resolve) => {
-          const req = window.indexedDB.open('riviro_com_riviro_zurovaro_zeriro');
-          req.onsuccess = () => {
-            const r = req.result.transaction('journal').objectStore('journal').getAll();
-            r.onsuccess = () => resolve(r.result);
-          };
-        });
-        return entrees.filter((e) => e.utilisateur === 'agent.dupont').length >= 3;
-      },
-      null,
-      { timeout: 15000, polling: 500 },
+    // The owner's store holds the phone's version before the owner saves over it.
+    await attendreQue(async () =>
+      (await lireTableBase(page, TABLE)).some((f) => f.nom_client === 'Clinique Sud (terrain)'),
     );
 
     await surMaitre.taper('nom_client', 'Clinique Sud (bureau)');
     await surMaitre.enregistrer.click();
-    const choix = page.getByTestId('modal-conflit-formulaire');
-    await choix.waitFor();
+    await page.getByTestId('modal-conflit-formulaire').waitFor();
     const comparaison = await page.getByTestId('comparaison-conflit-formulaire').innerText();
     assert.match(comparaison, /Clinique Sud \(terrain\)\s+Clinique Sud \(bureau\)/);
     await page.getByTestId('btn-garder-ma-saisie').click();
