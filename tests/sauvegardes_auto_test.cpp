@@ -1,11 +1,16 @@
 // The automatic backups' folder commands through the command table: writing, listing, reading
-// and deleting stay inside "Sauvegardes automatiques", whatever name the page sends.
+// and deleting stay inside "Sauvegardes automatiques", whatever name the page sends. And the
+// encrypted backup's envelope the host writes from its parts, for the automatic and the manual
+// backup: byte for byte the text the page's own writer gives (tests/donnees).
 #include "fichiers/commandes_fichiers.hpp"
+#include "fichiers/enveloppe_sauvegarde.hpp"
 #include "fichiers/sauvegardes_auto.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -16,6 +21,46 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace json = boost::json;
+
+std::string base64(std::string_view octets) {
+  std::string texte(4 * ((octets.size() + 2) / 3), '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texte.data()),
+                                reinterpret_cast<const unsigned char*>(octets.data()),
+                                static_cast<int>(octets.size()));
+  texte.resize(static_cast<std::size_t>(n));
+  return texte;
+}
+
+std::string lireTout(const fs::path& chemin) {
+  std::ifstream fichier(chemin, std::ios::binary);
+  return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+}
+
+/// The parts of tests/donnees/enveloppe-page.riviro.json, which the page's writer gave.
+PartiesEnveloppe partiesDuFichierDeLaPage() {
+  PartiesEnveloppe p;
+  p.iterations = 600000;
+  for (int i = 0; i < 16; ++i) {
+    p.sel.push_back(static_cast<char>(i));
+  }
+  for (int i = 0; i < 12; ++i) {
+    p.iv.push_back(static_cast<char>(200 + i));
+  }
+  for (int i = 0; i < 256; ++i) {
+    p.donnees.push_back(static_cast<char>(i));
+  }
+  for (int i = 0; i < 300; ++i) {
+    p.donnees.push_back(static_cast<char>((i * 37 + 11) % 256));
+  }
+  return p;
+}
+
+json::object argumentsEnveloppe(const PartiesEnveloppe& p) {
+  return {{"iterations", p.iterations},
+          {"selBase64", base64(p.sel)},
+          {"ivBase64", base64(p.iv)},
+          {"donneesBase64", base64(p.donnees)}};
+}
 
 class SauvegardesAuto : public ::testing::Test {
  protected:
@@ -55,9 +100,9 @@ TEST_F(SauvegardesAuto, EcritListeLitEtSupprime) {
   ASSERT_TRUE(liste.ok) << liste.erreur;
   EXPECT_TRUE(liste.valeur.as_array().empty());
 
-  const auto ecrit =
-      appeler("sauvegarde_auto_ecrire", {{"nomFichier", "auto-2026-12-14_2130.riviro.json"},
-                                         {"contenuBase64", "eyJhIjoxfQ=="}});
+  json::object ecriture = argumentsEnveloppe(partiesDuFichierDeLaPage());
+  ecriture["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
+  const auto ecrit = appeler("sauvegarde_auto_ecrire", ecriture);
   ASSERT_TRUE(ecrit.ok) << ecrit.erreur;
   EXPECT_EQ(ecrit.valeur, json::value((dossier_ / "auto-2026-12-14_2130.riviro.json").string()));
 
@@ -69,13 +114,14 @@ TEST_F(SauvegardesAuto, EcritListeLitEtSupprime) {
   ASSERT_EQ(liste.valeur.as_array().size(), 1u);
   const auto& f = liste.valeur.as_array()[0].as_object();
   EXPECT_EQ(f.at("nom"), "auto-2026-12-14_2130.riviro.json");
-  EXPECT_EQ(f.at("taille"), 7);
+  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  EXPECT_EQ(f.at("taille"), static_cast<std::int64_t>(page.size()));
   EXPECT_GT(f.at("modifie_ms").as_int64(), 1'700'000'000'000);
 
   const auto lu =
       appeler("sauvegarde_auto_lire", {{"nomFichier", "auto-2026-12-14_2130.riviro.json"}});
   ASSERT_TRUE(lu.ok) << lu.erreur;
-  EXPECT_EQ(lu.valeur, json::value("{\"a\":1}"));
+  EXPECT_EQ(lu.valeur, json::value(page));
 
   const auto efface =
       appeler("sauvegarde_auto_supprimer", {{"nomFichier", "auto-2026-12-14_2130.riviro.json"}});
@@ -98,14 +144,17 @@ TEST_F(SauvegardesAuto, RefuseTouteSortieDuDossier) {
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.erreur, "Nom de sauvegarde automatique refusé");
     }
-    const auto r = appeler("sauvegarde_auto_ecrire", {{"nomFichier", nom}, {"contenuBase64", ""}});
+    json::object ecriture = argumentsEnveloppe(partiesDuFichierDeLaPage());
+    ecriture["nomFichier"] = nom;
+    const auto r = appeler("sauvegarde_auto_ecrire", ecriture);
     EXPECT_FALSE(r.ok);
   }
   EXPECT_TRUE(fs::exists(maison_ / "Documents" / "RIVIRO Pro" / "garde.json"));
   // The application folder's name is cleaned as for every save: no way up from there either.
-  auto r =
-      table_.appeler("sauvegarde_auto_ecrire",
-                     {{"dossierApp", "../.."}, {"nomFichier", "a.json"}, {"contenuBase64", ""}});
+  json::object ecriture = argumentsEnveloppe(partiesDuFichierDeLaPage());
+  ecriture["dossierApp"] = "../..";
+  ecriture["nomFichier"] = "a.json";
+  auto r = table_.appeler("sauvegarde_auto_ecrire", ecriture);
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(
       r.valeur,
@@ -117,6 +166,64 @@ TEST_F(SauvegardesAuto, UnDossierAuNomDuFichierNEstPasSupprime) {
   const auto r = appeler("sauvegarde_auto_supprimer", {{"nomFichier", "piege.json"}});
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(fs::is_directory(dossier_ / "piege.json"));
+}
+
+TEST_F(SauvegardesAuto, EnveloppeEcriteCommeLaPage) {
+  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  ASSERT_FALSE(page.empty());
+  const PartiesEnveloppe parties = partiesDuFichierDeLaPage();
+  EXPECT_EQ(texteEnveloppe(parties), page);
+
+  // The manual backup goes into the application's folder, as every save.
+  json::object manuelle = argumentsEnveloppe(parties);
+  manuelle["nomFichier"] = "sec-sauvegarde-1765000000000.riviro.json";
+  const auto r = appeler("enregistrer_sauvegarde_locale", manuelle);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  const fs::path chemin =
+      maison_ / "Documents" / "RIVIRO Pro" / "sec-sauvegarde-1765000000000.riviro.json";
+  EXPECT_EQ(r.valeur, json::value(chemin.string()));
+  EXPECT_EQ(lireTout(chemin), page);
+
+  // Empty arrays are written "[]", as the page writes them.
+  PartiesEnveloppe vide = parties;
+  vide.sel.clear();
+  vide.iterations = 1;
+  const std::string texte = texteEnveloppe(vide);
+  EXPECT_NE(texte.find("\"iterations\": 1,\n  \"sel\": [],\n  \"iv\": [200,"), std::string::npos);
+}
+
+TEST_F(SauvegardesAuto, PartiesDEnveloppeRefusees) {
+  // A file that could never be restored is not written, and an earlier one is left as it was.
+  const PartiesEnveloppe bonnes = partiesDuFichierDeLaPage();
+  struct Cas {
+    const char* nom;
+    const char* cle;
+    json::value valeur;
+    const char* erreur;
+  };
+  const std::vector<Cas> cas = {
+      {"vecteur de 11 octets", "ivBase64", json::value(base64(bonnes.iv.substr(1))),
+       "Sauvegarde chiffrée invalide"},
+      {"sel vide", "selBase64", json::value(""), "Sauvegarde chiffrée invalide"},
+      {"données vides", "donneesBase64", json::value(""), "Sauvegarde chiffrée invalide"},
+      {"zéro itération", "iterations", json::value(0), "Sauvegarde chiffrée invalide"},
+      {"trop d'itérations", "iterations", json::value(10'000'001), "Sauvegarde chiffrée invalide"},
+      {"pas du base64", "donneesBase64", json::value("AAA*"), "Caractère base64 invalide"},
+  };
+  for (const char* commande : {"sauvegarde_auto_ecrire", "enregistrer_sauvegarde_locale"}) {
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(std::string(commande) + " : " + c.nom);
+      json::object a = argumentsEnveloppe(bonnes);
+      a["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
+      a[c.cle] = c.valeur;
+      const auto r = appeler(commande, a);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.erreur, c.erreur);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dossier_));
+  EXPECT_FALSE(
+      fs::exists(maison_ / "Documents" / "RIVIRO Pro" / "auto-2026-12-14_2130.riviro.json"));
 }
 
 }  // namespace

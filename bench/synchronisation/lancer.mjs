@@ -48,11 +48,16 @@ try {
   );
   console.log(
     `dérivation de clé PBKDF2 600 000 : ${ms(s.derivation)}\n` +
-      `sauvegarde hors dérivation (lecture, JSON, AES-GCM, enveloppe, base64) : ${ms(s.sauvegarde)} ` +
-      `(cible < 5 s), fichier ${mo(s.octets)}\n` +
-      `  étapes : lecture des tables ${ms(s.etapes.lecture)}, JSON ${ms(s.etapes.json)} ` +
-      `(${mo(s.etapes.clair)}), AES-GCM ${ms(s.etapes.chiffrement)}, texte de l'enveloppe ` +
-      `${ms(s.etapes.texte)}, base64 ${ms(s.etapes.base64)}\n` +
+      `lecture des tables depuis IndexedDB (au démarrage de l'application) : ${ms(s.lectureFroide)}\n` +
+      `sauvegarde hors dérivation, copies en mémoire, voie du bureau (JSON, AES-GCM, parties de ` +
+      `l'enveloppe en base64 pour l'hôte) : ${ms(s.sauvegardeBureau)} (cible < 5 s), ` +
+      `${mo(s.pourHote)} de base64 pour l'hôte\n` +
+      `même sauvegarde, texte de l'enveloppe écrit par la page puis base64 (mobile, navigateur) : ` +
+      `${ms(s.sauvegarde)}, fichier ${mo(s.octets)}\n` +
+      `  étapes (base rouverte) : lecture des tables ${ms(s.etapes.lecture)}, JSON ` +
+      `${ms(s.etapes.json)} (${mo(s.etapes.clair)}), AES-GCM ${ms(s.etapes.chiffrement)} ; ` +
+      `parties pour l'hôte ${ms(s.etapes.parties)} (${mo(s.etapes.pourHote)}) ; ou texte de ` +
+      `l'enveloppe ${ms(s.etapes.texte)} et base64 ${ms(s.etapes.base64)}\n` +
       `sauvegarde automatique hors dérivation (écriture, relecture, déchiffrement, contrôle, ` +
       `rotation ; disque et pont exclus) : ${ms(s.auto.ms)}, ${s.auto.fiches} fiches ` +
       `(hôte simulé ${ms(s.auto.hoteMs)} exclu)\n` +

@@ -9,7 +9,9 @@ import {
   type EntreeJournal,
 } from '../../interface/accounts/journal-chaine';
 import {
+  enveloppeSauvegarde,
   fichierSauvegarde,
+  partiesEnveloppeHote,
   restaurerSauvegarde,
   tablesCompletes,
 } from '../../interface/accounts/sauvegarde';
@@ -22,7 +24,11 @@ import {
   chiffrerOctets,
   preparerCleSauvegarde,
 } from '../../interface/accounts/sauvegarde-chiffrement';
-import { contenuSauvegarde, octetsEnveloppe } from '../../interface/accounts/sauvegarde-enveloppe';
+import {
+  contenuSauvegarde,
+  octetsEnveloppe,
+  texteEnveloppe,
+} from '../../interface/accounts/sauvegarde-enveloppe';
 import { structureParDefaut } from '../../interface/accounts/structure';
 import { importerPaquet } from '../../interface/accounts/sync';
 import { construirePaquet, texteJsonIndente } from '../../interface/accounts/sync-paquet';
@@ -87,7 +93,8 @@ async function ecritureNue(): Promise<number> {
 /**
  * The backup's steps one by one on the filled database `nom`, each timed alone: tables read
  * (from a freshly opened database, no in-memory copy), plain JSON and its UTF-8 bytes, AES-GCM,
- * envelope text, base64.
+ * then either the envelope's parts in base64 for the desktop host (which writes the text), or
+ * the envelope's text written here and its base64 (mobile host, browser download).
  */
 async function detailSauvegarde(
   nom: string,
@@ -101,10 +108,20 @@ async function detailSauvegarde(
     ),
   );
   const [chiffrement, enveloppe] = await chrono(() => chiffrerOctets(clair, cle));
+  const [parties, pourHote] = await chrono(async () => partiesEnveloppeHote(enveloppe));
   const [texte, octets] = await chrono(async () => octetsEnveloppe(enveloppe));
   const [base64] = await chrono(async () => base64DOctets(octets));
   fermer();
-  return { lecture, json, chiffrement, texte, base64, clair: clair.length };
+  return {
+    lecture,
+    json,
+    chiffrement,
+    parties,
+    texte,
+    base64,
+    clair: clair.length,
+    pourHote: pourHote.donneesBase64.length,
+  };
 }
 
 /**
@@ -126,7 +143,12 @@ async function sauvegardeAuto(nom: string) {
       if (commande === 'sauvegarde_auto_ecrire') {
         fichiers.set(
           String(args.nomFichier),
-          new TextDecoder().decode(octetsDeBase64(String(args.contenuBase64))),
+          texteEnveloppe({
+            iterations: Number(args.iterations),
+            sel: octetsDeBase64(String(args.selBase64)),
+            iv: octetsDeBase64(String(args.ivBase64)),
+            donnees: octetsDeBase64(String(args.donneesBase64)),
+          }),
         );
       } else if (commande === 'sauvegarde_auto_lire') {
         r = fichiers.get(String(args.nomFichier));
@@ -162,9 +184,12 @@ const bench = {
   },
 
   /**
-   * Backup of the filled database: key derivation alone, then the file's content built (tables
-   * read, plain JSON, AES-GCM, envelope text, base64 for the save flow) with that key. Then a
-   * restore of that file into an empty database (every table emptied and refilled in one
+   * Backup of the filled database: key derivation alone; the tables read once from IndexedDB
+   * (what the application does when it starts and counts the records, leaving the store's
+   * in-memory copies); then, with those copies, the backup as the desktop makes it (plain JSON,
+   * AES-GCM, the envelope's parts in base64 for the host, which writes the text) and as the
+   * mobile host and the browser make it (the envelope's text written here, then its base64).
+   * Then a restore of that file into an empty database (every table emptied and refilled in one
    * transaction), with the key derivation it includes, and the check that every table came back
    * identical.
    */
@@ -172,6 +197,10 @@ const bench = {
     await base(nom);
     await ecritureNue();
     const [derivation, cle] = await chrono(() => preparerCleSauvegarde(PHRASE));
+    const [lectureFroide] = await chrono(() => tablesCompletes());
+    const [sauvegardeBureau, parties] = await chrono(async () =>
+      partiesEnveloppeHote(await enveloppeSauvegarde(structureParDefaut(), cle)),
+    );
     const [sauvegarde, base64] = await chrono(() => fichierSauvegarde(structureParDefaut(), cle));
     const [decodage, texte] = await chrono(async () =>
       new TextDecoder().decode(octetsDeBase64(base64)),
@@ -187,6 +216,9 @@ const bench = {
       etapes,
       auto,
       derivation,
+      lectureFroide,
+      sauvegardeBureau,
+      pourHote: parties.donneesBase64.length,
       sauvegarde,
       decodage,
       restauration,

@@ -12,8 +12,13 @@ import {
 } from './sauvegarde-auto';
 import { nomSauvegardeAuto } from './sauvegarde-auto-calendrier';
 import { restaurerSauvegarde } from './sauvegarde';
+import { texteEnveloppe } from './sauvegarde-enveloppe';
+import { octetsDeBase64 } from '../documents/sorties-outils';
 
-/** The host's folder of automatic backups, in memory, with switchable failures. */
+/**
+ * The host's folder of automatic backups, in memory, with switchable failures; it writes the
+ * envelope from its parts with the page's writer, which the host's matches byte for byte.
+ */
 class DossierFactice {
   fichiers = new Map<string, string>();
   echecEcriture: string | null = null;
@@ -24,9 +29,12 @@ class DossierFactice {
     switch (commande) {
       case 'sauvegarde_auto_ecrire': {
         if (this.echecEcriture) throw this.echecEcriture;
-        const texte = new TextDecoder().decode(
-          Uint8Array.from(atob(String(args.contenuBase64)), (c) => c.charCodeAt(0)),
-        );
+        const texte = texteEnveloppe({
+          iterations: Number(args.iterations),
+          sel: octetsDeBase64(String(args.selBase64)),
+          iv: octetsDeBase64(String(args.ivBase64)),
+          donnees: octetsDeBase64(String(args.donneesBase64)),
+        });
         this.fichiers.set(nom, this.abimerALEcriture ? texte.slice(0, texte.length / 2) : texte);
         return `/maison/Documents/${nom}`;
       }

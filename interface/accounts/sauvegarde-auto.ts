@@ -1,7 +1,8 @@
 // Automatic encrypted backups: the key derived once from the owner's passphrase (kept in the
 // store as a non-extractable Web Crypto key with its salt and iterations, never the phrase),
-// the backup written through the host into "Sauvegardes automatiques", read back and decrypted
-// before older files are rotated away, its state and journal entries, and the check of a file.
+// the backup written by the host from the envelope's parts into "Sauvegardes automatiques", read
+// back and decrypted before older files are rotated away, its state and journal entries, and the
+// check of a file.
 
 import { DOSSIER_APP } from '../documents/sorties';
 import { appelerCommandeBureau, pontBureau } from '../hote/pont';
@@ -10,7 +11,7 @@ import { lireTable } from '../records/store';
 import { enTransaction, magasin } from '../records/store-base';
 import { lireStructureStockee } from '../records/store-parametres';
 import { ajouterEntreeJournal } from './journal';
-import { fichierSauvegarde } from './sauvegarde';
+import { enveloppeSauvegarde, partiesEnveloppeHote } from './sauvegarde';
 import { preparerCleSauvegarde, type CleSauvegarde } from './sauvegarde-chiffrement';
 import { dechiffrerSauvegarde } from './sauvegarde-chiffrement';
 import {
@@ -236,11 +237,11 @@ async function executer(
     const instant = maintenant();
     if (!sauvegardeDue(etat, instant, motif)) return { etat: 'inutile' };
     const nom = nomSauvegardeAuto(instant);
-    const base64 = await fichierSauvegarde(await lireStructureStockee(), cle, instant);
+    const enveloppe = await enveloppeSauvegarde(await lireStructureStockee(), cle, instant);
     await appelHote<string>('sauvegarde_auto_ecrire', {
       dossierApp: DOSSIER_APP,
       nomFichier: nom,
-      contenuBase64: base64,
+      ...partiesEnveloppeHote(enveloppe),
     });
     const relu = await lireSauvegardeAuto(await lireFichierAuto(nom), cle);
     if (!relu.ok) throw new Error(RAISON_RELECTURE);

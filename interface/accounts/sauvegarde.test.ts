@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { APP } from '../records/catalogue';
 import { enregistrerFiche, lireTable, supprimerFiches } from '../records/store';
@@ -50,6 +51,21 @@ async function fichierDe(contenu: unknown, k: CleSauvegarde = cle): Promise<stri
 }
 
 describe('envelope', () => {
+  it('is the very text the desktop host writes from the same parts', () => {
+    // The host's writer is checked against this file too (tests/donnees).
+    const donnees = new Uint8Array(556);
+    for (let i = 0; i < 256; i += 1) donnees[i] = i;
+    for (let i = 0; i < 300; i += 1) donnees[256 + i] = (i * 37 + 11) % 256;
+    const e: EnveloppeOctets = {
+      iterations: 600000,
+      sel: Uint8Array.from({ length: 16 }, (_, i) => i),
+      iv: Uint8Array.from({ length: 12 }, (_, i) => 200 + i),
+      donnees,
+    };
+    const fichier = new URL('../../tests/donnees/enveloppe-page.riviro.json', import.meta.url);
+    expect(texte(e)).toBe(readFileSync(fichier, 'utf8'));
+  });
+
   it('is written with two-space indentation and byte arrays on one line, and read back', () => {
     const e: EnveloppeOctets = {
       iterations: 600000,

@@ -1,8 +1,13 @@
 // Encrypted backups against the store: exporting every module table and the settings into an
 // encrypted file through the save-file flow, and restoring such a file in one transaction.
 
-import { enregistrerFichier } from '../documents/sorties';
+import {
+  DOSSIER_APP,
+  enregistrerFichier,
+  enregistrerParCommandeBureau,
+} from '../documents/sorties';
 import { base64DOctets } from '../documents/sorties-outils';
+import { pontBureau } from '../hote/pont';
 import { MODULES } from '../records/catalogue';
 import { lireTable } from '../records/store';
 import { remplacerTables, type Progression } from '../records/store-masse';
@@ -21,6 +26,7 @@ import {
   messageSauvegardeCreee,
   nomFichierSauvegarde,
   octetsEnveloppe,
+  type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
 import { CLE_STRUCTURE, lireStructure, type Structure } from './structure';
 
@@ -31,17 +37,47 @@ export async function tablesCompletes(): Promise<Map<string, readonly Fiche[]>> 
 }
 
 /**
- * The backup file's content as base64, ready for the save-file flow: the plain content built
- * now, encrypted with the passphrase (or a derived key), the envelope's text encoded.
+ * The encrypted envelope of a backup made now: the plain content built from the module tables
+ * (the store's in-memory copies when it holds them) and the settings, then encrypted with the
+ * passphrase (or a derived key).
  */
+export async function enveloppeSauvegarde(
+  structure: Structure,
+  cleOuPhrase: string | CleSauvegarde,
+  maintenant: Date = new Date(),
+): Promise<EnveloppeOctets> {
+  const contenu = contenuSauvegarde(maintenant.toISOString(), structure, await tablesCompletes());
+  return chiffrerSauvegarde(contenu, cleOuPhrase);
+}
+
+/** The whole file's text written here, as base64 (the mobile host's and the browser's save). */
 export async function fichierSauvegarde(
   structure: Structure,
   cleOuPhrase: string | CleSauvegarde,
   maintenant: Date = new Date(),
 ): Promise<string> {
-  const contenu = contenuSauvegarde(maintenant.toISOString(), structure, await tablesCompletes());
-  const enveloppe = await chiffrerSauvegarde(contenu, cleOuPhrase);
-  return base64DOctets(octetsEnveloppe(enveloppe));
+  return base64DOctets(
+    octetsEnveloppe(await enveloppeSauvegarde(structure, cleOuPhrase, maintenant)),
+  );
+}
+
+/**
+ * What the desktop host's backup commands take: the envelope's parts, from which the host
+ * writes the very text `octetsEnveloppe` gives (the encrypted bytes cross the bridge as base64,
+ * about 3.5 times less than the finished text would).
+ */
+export function partiesEnveloppeHote(e: EnveloppeOctets): {
+  iterations: number;
+  selBase64: string;
+  ivBase64: string;
+  donneesBase64: string;
+} {
+  return {
+    iterations: e.iterations,
+    selBase64: base64DOctets(e.sel),
+    ivBase64: base64DOctets(e.iv),
+    donneesBase64: base64DOctets(e.donnees),
+  };
 }
 
 export interface ResultatExportSauvegarde {
@@ -50,7 +86,8 @@ export interface ResultatExportSauvegarde {
 }
 
 /**
- * Exports "sec-sauvegarde-{ms}.riviro.json". Building or encrypting failures throw (the dialog
+ * Exports "sec-sauvegarde-{ms}.riviro.json": the desktop host writes the envelope from its
+ * parts; elsewhere the text is written here and saved as any file. Building or encrypting failures throw (the dialog
  * stays open with their text); the save flow's outcome is the returned message.
  */
 export async function exporterSauvegarde(
@@ -58,13 +95,20 @@ export async function exporterSauvegarde(
   phrase: string,
   maintenant: Date = new Date(),
 ): Promise<ResultatExportSauvegarde> {
-  const base64 = await fichierSauvegarde(structure, phrase, maintenant);
-  const sortie = await enregistrerFichier(
-    nomFichierSauvegarde(maintenant.getTime()),
-    TYPE_MIME_SAUVEGARDE,
-    base64,
-    false,
-  );
+  const enveloppe = await enveloppeSauvegarde(structure, phrase, maintenant);
+  const nomFichier = nomFichierSauvegarde(maintenant.getTime());
+  const sortie = pontBureau()
+    ? await enregistrerParCommandeBureau('enregistrer_sauvegarde_locale', {
+        dossierApp: DOSSIER_APP,
+        nomFichier,
+        ...partiesEnveloppeHote(enveloppe),
+      })
+    : await enregistrerFichier(
+        nomFichier,
+        TYPE_MIME_SAUVEGARDE,
+        base64DOctets(octetsEnveloppe(enveloppe)),
+        false,
+      );
   return sortie.ok
     ? { ok: true, message: messageSauvegardeCreee(sortie.message) }
     : { ok: false, message: sortie.message };

@@ -79,6 +79,22 @@ const enregistre = (chemin: string): ResultatSortie => ({
   message: `Fichier enregistré dans : ${chemin}`,
 });
 
+/**
+ * Saves through a desktop host command that writes a file and answers its path, with the
+ * messages of every desktop save.
+ */
+export async function enregistrerParCommandeBureau(
+  commande: string,
+  args: Record<string, unknown>,
+): Promise<ResultatSortie> {
+  try {
+    const chemin = await appelerCommandeBureau<unknown>(commande, args);
+    return enregistre(String(chemin ?? ''));
+  } catch (erreur) {
+    return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(erreur)}` };
+  }
+}
+
 /** Saves a file: the host's Documents folder, the mobile host's folder, or a browser download. */
 export async function enregistrerFichier(
   nomFichier: string,
@@ -87,17 +103,12 @@ export async function enregistrerFichier(
   ouvrirApres = false,
 ): Promise<ResultatSortie> {
   if (pontBureau()) {
-    try {
-      const chemin = await appelerCommandeBureau<unknown>('enregistrer_fichier_local', {
-        dossierApp: DOSSIER_APP,
-        nomFichier,
-        contenuBase64,
-        ouvrirApres,
-      });
-      return enregistre(String(chemin ?? ''));
-    } catch (erreur) {
-      return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(erreur)}` };
-    }
+    return enregistrerParCommandeBureau('enregistrer_fichier_local', {
+      dossierApp: DOSSIER_APP,
+      nomFichier,
+      contenuBase64,
+      ouvrirApres,
+    });
   }
   const mobile = pontMobile();
   if (mobile) {

@@ -2,6 +2,7 @@
 
 #include "fichiers/base64.hpp"
 #include "fichiers/ecriture.hpp"
+#include "fichiers/enveloppe_sauvegarde.hpp"
 #include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
 #include "fichiers/sauvegardes_auto.hpp"
@@ -29,32 +30,54 @@ bool commencePar(std::string_view url, std::string_view hote) {
          url.substr(SCHEMA.size()).starts_with(hote) && url[SCHEMA.size() + hote.size()] == '/';
 }
 
-ResultatCommande enregistrerFichierLocal(const json::object& arguments,
-                                         plateforme::Ouvreur& ouvreur,
-                                         const plateforme::LectureEnvironnement& env) {
+/// Writes `contenu` as {Documents}/{application folder}/{file name}, both names cleaned; the
+/// path written on success.
+ResultatCommande ecrireDansDossierApp(const json::object& arguments,
+                                      const plateforme::LectureEnvironnement& env,
+                                      std::string_view contenu, std::filesystem::path& chemin) {
   const std::string dossierApp =
       nettoyerNom(arguments.at("dossierApp").as_string(), DOSSIER_APP_DEFAUT);
   const std::string nomFichier =
       nettoyerNom(arguments.at("nomFichier").as_string(), NOM_FICHIER_DEFAUT);
-  const auto contenu = decoderBase64(arguments.at("contenuBase64").as_string());
-  if (!contenu) {
-    return ResultatCommande::echec(std::string(ERREUR_BASE64));
-  }
   const std::filesystem::path dossier = dossierBase(env) / dossierApp;
   std::error_code erreur;
   std::filesystem::create_directories(dossier, erreur);
   if (erreur) {
     return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
-  const std::filesystem::path chemin = dossier / nomFichier;
-  erreur = ecrireEnRemplacant(chemin, *contenu);
+  chemin = dossier / nomFichier;
+  erreur = ecrireEnRemplacant(chemin, contenu);
   if (erreur) {
     return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
-  if (arguments.at("ouvrirApres").as_bool()) {
+  return ResultatCommande::succes(json::string(utf8Valide(chemin.string())));
+}
+
+ResultatCommande enregistrerFichierLocal(const json::object& arguments,
+                                         plateforme::Ouvreur& ouvreur,
+                                         const plateforme::LectureEnvironnement& env) {
+  const auto contenu = decoderBase64(arguments.at("contenuBase64").as_string());
+  if (!contenu) {
+    return ResultatCommande::echec(std::string(ERREUR_BASE64));
+  }
+  std::filesystem::path chemin;
+  auto resultat = ecrireDansDossierApp(arguments, env, *contenu, chemin);
+  if (resultat.ok && arguments.at("ouvrirApres").as_bool()) {
     (void)ouvreur.ouvrir(uriFichier(chemin));  // the file is saved whether it opens or not
   }
-  return ResultatCommande::succes(json::string(utf8Valide(chemin.string())));
+  return resultat;
+}
+
+/// The encrypted backup's envelope written from its parts into the application's folder.
+ResultatCommande enregistrerSauvegardeLocale(const json::object& arguments,
+                                             const plateforme::LectureEnvironnement& env) {
+  std::string erreur;
+  const auto parties = lirePartiesEnveloppe(arguments, erreur);
+  if (!parties) {
+    return ResultatCommande::echec(erreur);
+  }
+  std::filesystem::path chemin;
+  return ecrireDansDossierApp(arguments, env, texteEnveloppe(*parties), chemin);
 }
 
 ResultatCommande ouvrirUrlExterne(const json::object& arguments, plateforme::Ouvreur& ouvreur) {
@@ -114,8 +137,18 @@ void enregistrerCommandesFichiers(TableCommandes& table,
                      {"nomFichier", TypeArgument::Texte},
                      {"contenuBase64", TypeArgument::Texte},
                      {"ouvrirApres", TypeArgument::Booleen}},
-                    [ouvreur, env = std::move(env)](const json::object& arguments) {
+                    [ouvreur, env](const json::object& arguments) {
                       return enregistrerFichierLocal(arguments, *ouvreur, env);
+                    });
+  table.enregistrer("enregistrer_sauvegarde_locale",
+                    {{"dossierApp", TypeArgument::Texte},
+                     {"nomFichier", TypeArgument::Texte},
+                     {"iterations", TypeArgument::Entier},
+                     {"selBase64", TypeArgument::Texte},
+                     {"ivBase64", TypeArgument::Texte},
+                     {"donneesBase64", TypeArgument::Texte}},
+                    [env = std::move(env)](const json::object& arguments) {
+                      return enregistrerSauvegardeLocale(arguments, env);
                     });
   table.enregistrer(
       "ouvrir_url_externe", {{"url", TypeArgument::Texte}},

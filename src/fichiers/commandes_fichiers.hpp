@@ -1,4 +1,5 @@
-// The host's file and link commands: enregistrer_fichier_local and ouvrir_url_externe.
+// The host's file and link commands: enregistrer_fichier_local, enregistrer_sauvegarde_locale
+// (an encrypted backup's envelope written from its parts) and ouvrir_url_externe.
 #pragma once
 
 #include "main/commandes.hpp"
@@ -28,7 +29,8 @@ inline constexpr std::string_view REFUS_LIEN =
 /// or "https://" + the maker's web sub-domain + "/".
 [[nodiscard]] bool lienAutorise(std::string_view url);
 
-/// Registers both commands with the system opener and the process environment.
+/// Registers the commands (and those of the automatic backups) with the system opener and the
+/// process environment.
 void enregistrerCommandesFichiers(TableCommandes& table);
 
 /// The same with an injected opener and environment.

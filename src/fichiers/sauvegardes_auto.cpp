@@ -1,8 +1,8 @@
 #include "fichiers/sauvegardes_auto.hpp"
 
-#include "fichiers/base64.hpp"
 #include "fichiers/commandes_fichiers.hpp"
 #include "fichiers/ecriture.hpp"
+#include "fichiers/enveloppe_sauvegarde.hpp"
 #include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
 #include "fichiers/utf8.hpp"
@@ -12,8 +12,6 @@
 #include <iterator>
 #include <string>
 #include <utility>
-
-#include <sys/stat.h>
 
 #include <sys/stat.h>
 
@@ -57,16 +55,17 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
   if (!chemin) {
     return ResultatCommande::echec(std::string(ERREUR_NOM));
   }
-  const auto contenu = decoderBase64(arguments.at("contenuBase64").as_string());
-  if (!contenu) {
-    return ResultatCommande::echec(std::string(ERREUR_BASE64));
+  std::string erreurParties;
+  const auto parties = lirePartiesEnveloppe(arguments, erreurParties);
+  if (!parties) {
+    return ResultatCommande::echec(erreurParties);
   }
   std::error_code erreur;
   fs::create_directories(chemin->parent_path(), erreur);
   if (erreur) {
     return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
-  erreur = ecrireEnRemplacant(*chemin, *contenu);
+  erreur = ecrireEnRemplacant(*chemin, texteEnveloppe(*parties));
   if (erreur) {
     return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
@@ -155,7 +154,10 @@ void enregistrerCommandesSauvegardesAuto(TableCommandes& table,
   table.enregistrer("sauvegarde_auto_ecrire",
                     {{"dossierApp", TypeArgument::Texte},
                      {"nomFichier", TypeArgument::Texte},
-                     {"contenuBase64", TypeArgument::Texte}},
+                     {"iterations", TypeArgument::Entier},
+                     {"selBase64", TypeArgument::Texte},
+                     {"ivBase64", TypeArgument::Texte},
+                     {"donneesBase64", TypeArgument::Texte}},
                     [env](const json::object& a) { return ecrire(env, a); });
   table.enregistrer("sauvegardes_auto_lister", {{"dossierApp", TypeArgument::Texte}},
                     [env](const json::object& a) { return lister(env, a); });

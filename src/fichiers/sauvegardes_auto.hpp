@@ -21,7 +21,8 @@ inline constexpr std::string_view DOSSIER_SAUVEGARDES_AUTO = "Sauvegardes automa
 [[nodiscard]] std::filesystem::path
 dossierSauvegardesAuto(const plateforme::LectureEnvironnement& env, std::string_view dossierApp);
 
-/// Registers "sauvegarde_auto_ecrire", "sauvegardes_auto_lister", "sauvegarde_auto_lire" and
+/// Registers "sauvegarde_auto_ecrire" (the envelope written from its parts, see
+/// enveloppe_sauvegarde.hpp), "sauvegardes_auto_lister", "sauvegarde_auto_lire" and
 /// "sauvegarde_auto_supprimer".
 void enregistrerCommandesSauvegardesAuto(TableCommandes& table,
                                          plateforme::LectureEnvironnement env);
