@@ -9,6 +9,12 @@
 //                               process (no socket): idle, one record changed, first load, and
 //                               twenty phones polling every 4 s for 60 s of simulated time while
 //                               the owner republishes every 2 s and changes a record every 10 s.
+//   banc_wifi cycle <avant> <apres> [tours]
+//                               the host's side of the owner's cycle on the owner page's own
+//                               snapshot texts (files <avant> and <apres>, one record apart):
+//                               the start with <avant>, then the idle cycle's pull, and the
+//                               publish after one change (<apres>, <avant>, <apres>… in turn),
+//                               each through the command table.
 //   banc_wifi charge <port> <chemin> <secondes>
 //                               latency of normal GETs of <chemin> on 127.0.0.1:<port> (one
 //                               every 50 ms) while 1,000 idle connections and 300 slowloris
@@ -29,6 +35,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,6 +463,64 @@ int telephones() {
   return 0;
 }
 
+std::string lireFichier(const std::string& chemin) {
+  std::ifstream flux(chemin, std::ios::binary);
+  return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
+}
+
+int cycle(const std::string& cheminAvant, const std::string& cheminApres, int tours) {
+  const std::string avant = lireFichier(cheminAvant);
+  const std::string apres = lireFichier(cheminApres);
+  if (avant.empty() || apres.empty()) {
+    std::cerr << "snapshot introuvable ou vide\n";
+    return 1;
+  }
+  auto runtime = std::make_shared<WifiRuntime>(configurationBanc());
+  TableCommandes table;
+  enregistrerCommandesApplication(table, runtime);
+  // The arguments are built before each timing: the bridge hands the command parsed arguments.
+  const json::value demarrage = json::object{{"port", 0}, {"snapshotJson", avant}};
+  auto debut = Horloge_::now();
+  ResultatCommande r = table.appeler("demarrer_serveur_wifi", demarrage);
+  const double dureeDemarrage = ms(Horloge_::now() - debut);
+  if (!r.ok) {
+    std::cerr << r.erreur << "\n";
+    return 1;
+  }
+  std::vector<double> tirages;
+  std::size_t octetsTirage = 0;
+  for (int i = 0; i < tours; ++i) {
+    debut = Horloge_::now();
+    r = table.appeler("tirer_mutations_wifi", json::object{});
+    tirages.push_back(ms(Horloge_::now() - debut));
+    if (!r.ok)
+      return 1;
+    octetsTirage = r.valeur.as_string().size();
+  }
+  std::vector<double> publications;
+  for (int i = 0; i < tours; ++i) {
+    const json::value arguments = json::object{{"snapshotJson", i % 2 == 0 ? apres : avant}};
+    debut = Horloge_::now();
+    r = table.appeler("maj_snapshot_wifi", arguments);
+    publications.push_back(ms(Horloge_::now() - debut));
+    if (!r.ok) {
+      std::cerr << r.erreur << "\n";
+      return 1;
+    }
+  }
+  runtime->arreter();
+  std::printf("  snapshot publié : %.2f Mo\n", static_cast<double>(avant.size()) / 1e6);
+  std::printf("  demarrer_serveur_wifi avec ce snapshot : %.1f ms\n", dureeDemarrage);
+  std::printf(
+      "  cycle au repos, tirer_mutations_wifi (%zu octets) : médiane %.3f ms, max %.3f ms\n",
+      octetsTirage, mediane(tirages), *std::max_element(tirages.begin(), tirages.end()));
+  std::printf("  après une fiche modifiée, maj_snapshot_wifi (le tirage en plus, comme au repos) : "
+              "médiane %.1f ms, min %.1f ms, max %.1f ms\n",
+              mediane(publications), *std::min_element(publications.begin(), publications.end()),
+              *std::max_element(publications.begin(), publications.end()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -466,9 +531,12 @@ int main(int argc, char** argv) {
     return mesurer();
   if (mode == "telephones")
     return telephones();
+  if (mode == "cycle" && argc > 3)
+    return cycle(argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 15);
   if (mode == "charge" && argc > 4)
     return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
-  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
-               "banc_wifi charge <port> <chemin> <secondes>\n";
+  std::cerr
+      << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
+         "banc_wifi cycle <avant> <apres> [tours] | banc_wifi charge <port> <chemin> <secondes>\n";
   return 2;
 }

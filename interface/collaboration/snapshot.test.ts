@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { MODULES } from '../records/catalogue';
-import { enregistrerFiche, supprimerFiches } from '../records/store';
+import { enregistrerFiche, lireTable, supprimerFiches } from '../records/store';
 import { configurerMagasin } from '../records/store-base';
 import { ficheModule1, nouveauMagasin, T1, T2 } from '../records/store-test-outils';
-import { ConstructeurSnapshot, signatureMagasin } from './snapshot';
+import { ConstructeurSnapshot, fichesPubliees, signatureMagasin } from './snapshot';
 
 beforeEach(() => nouveauMagasin());
 afterEach(() => configurerMagasin());
@@ -33,12 +33,18 @@ describe('snapshot publié par le propriétaire', () => {
     const avant = await c.construire();
     expect(await c.construire()).toBe(avant);
     await enregistrerFiche(T1, { ...a, nom_client: 'Alpha bis', op_uuid: 'autre' }, 'mia');
-    s = await lire(c);
-    expect(s.tables[T1].map((f) => f.nom_client)).toEqual(['Alpha bis']);
+    await enregistrerFiche(T1, ficheModule1({ nom_client: 'Bêta "2"\u2028' }), 'Patron');
+    const texte = await c.construire();
+    s = JSON.parse(texte) as SnapshotLu;
+    expect(s.tables[T1].map((f) => f.nom_client)).toEqual(['Alpha bis', 'Bêta "2"\u2028']);
+    // The table's text, joined from kept record texts, is the one a whole serialisation gives.
+    const publiees = fichesPubliees(await lireTable(T1));
+    expect(texte).toContain(`"${T1}":${JSON.stringify(publiees)},`);
+    expect(await new ConstructeurSnapshot().construire()).toBe(texte);
 
     await supprimerFiches(T1, [a.id], 'Patron');
     s = await lire(c);
-    expect(s.tables[T1]).toEqual([]);
+    expect(s.tables[T1].map((f) => f.nom_client)).toEqual(['Bêta "2"\u2028']);
     expect(s.tombstones).toEqual([expect.objectContaining({ table: T1, id: a.id })]);
   });
 

@@ -1,6 +1,8 @@
 // The snapshot the owner publishes to the collaboration server, built as JSON text from parts
 // that are serialised again only when their store table changed (the store's change counters
-// and its in-memory tables say so): an idle cycle re-serialises nothing.
+// and its in-memory tables say so): an idle cycle re-serialises nothing, and a changed table
+// serialises only its changed records (the store hands out each record as one frozen object,
+// replaced by a new one on every write, so a record's text is kept by object).
 
 import { lireStructureStockee } from '../records/store-parametres';
 import { lireComptesBruts, lireValeurMeta } from '../records/store-meta';
@@ -42,15 +44,28 @@ interface Partie {
 
 export class ConstructeurSnapshot {
   private readonly tables = new Map<string, { source: readonly FicheLue[]; json: string }>();
+  private readonly textesFiches = new WeakMap<FicheLue, string>();
   private readonly parties = new Map<string, Partie>();
   /** Invitations held by the team screen, used when the store has no list. */
   invitationsMemoire: unknown[] = [];
 
+  private texteFiche(fiche: FicheLue): string {
+    let texte = this.textesFiches.get(fiche);
+    if (texte === undefined) {
+      texte = JSON.stringify(fiche);
+      this.textesFiches.set(fiche, texte);
+    }
+    return texte;
+  }
+
+  /** The text `JSON.stringify(fichesPubliees(source))` gives, from the records' kept texts. */
   private async tableJson(table: string): Promise<string> {
     const source = await lireTable(table);
     const cache = this.tables.get(table);
     if (cache && cache.source === source) return cache.json;
-    const json = JSON.stringify(fichesPubliees(source));
+    const textes: string[] = [];
+    for (const fiche of fichesPubliees(source)) textes.push(this.texteFiche(fiche));
+    const json = `[${textes.join(',')}]`;
     this.tables.set(table, { source, json });
     return json;
   }
