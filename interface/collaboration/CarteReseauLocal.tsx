@@ -110,6 +110,15 @@ export function CarteReseauLocal(p: ProprietesCarteReseauLocal) {
   );
 }
 
+// Under 900 px the team screen's table style shows each session as a card, cells named.
+const COLONNES_SESSIONS = [
+  'Collaborateur',
+  'Rôle',
+  'Appareil',
+  'Dernière activité',
+  'Action',
+] as const;
+
 function SessionsWifi(props: { sessions: SessionWifi[]; surRevoquer(s: SessionWifi): void }) {
   const { sessions } = props;
   return (
@@ -121,24 +130,24 @@ function SessionsWifi(props: { sessions: SessionWifi[]; surRevoquer(s: SessionWi
           partagez-lui son QR Code ou son lien d'invitation (15 min).
         </p>
       ) : (
-        <table>
+        <table className="riviro-table riviro-equipe-table">
           <thead>
             <tr>
-              <th>Collaborateur</th>
-              <th>Rôle</th>
-              <th>Appareil</th>
-              <th>Dernière activité</th>
-              <th>Action</th>
+              {COLONNES_SESSIONS.map((c) => (
+                <th key={c} scope="col">
+                  {c}
+                </th>
+              ))}
             </tr>
           </thead>
           <tbody>
             {sessions.map((s) => (
               <tr key={s.token} data-testid="ligne-session-wifi">
-                <td>{`${s.nom_complet} (${s.identifiant})`}</td>
-                <td>{libelleRole(s.role)}</td>
-                <td>{s.device_label}</td>
-                <td>{heure(s.derniere_activite_ms)}</td>
-                <td>
+                <td data-libelle={COLONNES_SESSIONS[0]}>{`${s.nom_complet} (${s.identifiant})`}</td>
+                <td data-libelle={COLONNES_SESSIONS[1]}>{libelleRole(s.role)}</td>
+                <td data-libelle={COLONNES_SESSIONS[2]}>{s.device_label}</td>
+                <td data-libelle={COLONNES_SESSIONS[3]}>{heure(s.derniere_activite_ms)}</td>
+                <td data-libelle={COLONNES_SESSIONS[4]}>
                   <button
                     type="button"
                     className="riviro-btn riviro-btn-danger"
