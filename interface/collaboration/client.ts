@@ -138,18 +138,33 @@ export async function connecterCollaborateur(
 }
 
 export type ReponseSnapshot =
-  { ok: true; corps: Record<string, unknown> } | { ok: false; revoque?: boolean; erreur: string };
+  | { ok: true; inchange: false; corps: Record<string, unknown> }
+  | { ok: true; inchange: true }
+  | { ok: false; revoque?: boolean; erreur: string };
 
+/**
+ * The published data. With the revision the device holds, asks for nothing when it is still
+ * current (`If-None-Match`, answered 304: `inchange`) and otherwise for the changes since then
+ * (`depuis`); the server answers the whole data when it cannot tell them. Without it, the whole
+ * data.
+ */
 export async function lireSnapshot(
   token: string,
   f: Recuperer = recuperer(),
+  revisionDetenue: number | null = null,
 ): Promise<ReponseSnapshot> {
-  const r = await appeler(
-    '/api/wifi/snapshot',
-    { headers: { Authorization: `Bearer ${token}`, Accept: 'application/json' } },
-    f,
-  );
+  const entetes: Record<string, string> = {
+    Authorization: `Bearer ${token}`,
+    Accept: 'application/json',
+  };
+  let chemin = '/api/wifi/snapshot';
+  if (revisionDetenue !== null) {
+    entetes['If-None-Match'] = `"${revisionDetenue}"`;
+    chemin += `?depuis=${revisionDetenue}`;
+  }
+  const r = await appeler(chemin, { headers: entetes }, f);
   if (!r) return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
+  if (r.statut === 304 && revisionDetenue !== null) return { ok: true, inchange: true };
   const corps = objet(r.corps);
   if (r.statut === 401 || r.statut === 403) {
     const erreur =
@@ -162,7 +177,7 @@ export async function lireSnapshot(
       erreur: typeof corps.erreur === 'string' ? corps.erreur : ERREUR_RESEAU_SNAPSHOT,
     };
   }
-  return { ok: true, corps };
+  return { ok: true, inchange: false, corps };
 }
 
 export async function envoyerMutation(

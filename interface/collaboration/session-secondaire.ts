@@ -21,6 +21,7 @@ import {
   retirerDeFile,
   type StockageCle,
 } from './file-hors-ligne';
+import { copieApresReponse, copieEntiere, type CopieSnapshot } from './copie-secondaire';
 import { rejouerFile } from './rejeu';
 import { appliquerRequete, tablesAvecFile } from './tables-secondaire';
 import type { ComptePublic, RequeteChangement, TablesCollaboration } from './types';
@@ -59,10 +60,20 @@ function compteDe(valeur: unknown): ComptePublic | null {
   return typeof c.identifiant === 'string' ? c : null;
 }
 
+function signatureFile(file: readonly RequeteChangement[]): string {
+  return file.map((r) => r.op_uuid).join(',');
+}
+
 export class SessionSecondaire {
   private etat: EtatSecondaire;
   private readonly abonnes = new Set<(e: EtatSecondaire) => void>();
-  private snapshotTables: unknown = {};
+  /** The data as the server last sent it, without the queue; its revision names the next poll. */
+  private copie: CopieSnapshot | null = null;
+  /** The refresh running or queued last: refreshes run one after the other. */
+  private rafraichissement: Promise<void> = Promise.resolve();
+  private rafraichissementsEnCours = 0;
+  /** The queue laid over the copy last shown (its `op_uuid`s), to know when to lay it again. */
+  private fileMontree = '';
   private readonly d: DependancesSession;
 
   constructor(d: DependancesSession = {}) {
@@ -143,15 +154,15 @@ export class SessionSecondaire {
   /** At boot with a kept token: the snapshot decides whether the session still holds. */
   async reprendre(token: string): Promise<boolean> {
     const r = await lireSnapshot(token, this.d.recuperer);
-    const compte = r.ok ? compteDe(r.corps.compte) : null;
-    if (!r.ok || !compte) {
+    const compte = r.ok && !r.inchange ? compteDe(r.corps.compte) : null;
+    if (!r.ok || r.inchange || !compte) {
       ecrireToken(null);
       this.changer({ message: r.ok ? '' : r.erreur });
       return false;
     }
     this.brancher();
     this.changer({ token });
-    this.appliquerSnapshot(r.corps);
+    this.montrer(copieEntiere(r.corps));
     return true;
   }
 
@@ -159,7 +170,7 @@ export class SessionSecondaire {
   private oublier(message: string): void {
     ecrireToken(null);
     brancherConflitsWifi(null);
-    this.snapshotTables = {};
+    this.copie = null;
     this.changer({
       token: null,
       compte: null,
@@ -169,26 +180,60 @@ export class SessionSecondaire {
     });
   }
 
-  private appliquerSnapshot(corps: Record<string, unknown>): void {
-    this.snapshotTables = corps.tables;
+  /** Keeps the copy and shows it with the queue laid on top. */
+  private montrer(copie: CopieSnapshot): void {
+    this.copie = copie;
     const file = this.file();
+    this.fileMontree = signatureFile(file);
     this.changer({
       connecte: true,
-      structure: lireStructure(corps.structure),
-      compte: compteDe(corps.compte) ?? this.etat.compte,
-      tables: tablesAvecFile(this.snapshotTables, file),
+      structure: lireStructure(copie.structure),
+      compte: compteDe(copie.compte) ?? this.etat.compte,
+      tables: tablesAvecFile(copie.tables, file),
       enAttente: file.length,
     });
   }
 
-  async rafraichir(): Promise<void> {
+  /** Brings the copy up to date; runs after any refresh already started. */
+  rafraichir(): Promise<void> {
+    this.rafraichissementsEnCours += 1;
+    const suite = this.rafraichissement
+      .then(() => this.rafraichirUneFois())
+      .finally(() => {
+        this.rafraichissementsEnCours -= 1;
+      });
+    this.rafraichissement = suite.catch(() => undefined);
+    return suite;
+  }
+
+  /**
+   * Nothing when the server says the held revision is current; its changes applied to the copy
+   * otherwise; the whole data when the answer is whole or cannot be applied with certainty.
+   */
+  private async rafraichirUneFois(): Promise<void> {
     const token = this.etat.token;
     if (!token) return;
-    const r = await lireSnapshot(token, this.d.recuperer);
+    let r = await lireSnapshot(token, this.d.recuperer, this.copie?.revision ?? null);
+    let copie: CopieSnapshot | null = null;
+    if (r.ok && !r.inchange) {
+      copie = copieApresReponse(this.copie, r.corps);
+      if (!copie) {
+        r = await lireSnapshot(token, this.d.recuperer);
+        if (r.ok && !r.inchange) copie = copieEntiere(r.corps);
+      }
+    }
     if (token !== this.etat.token) return;
-    if (r.ok) this.appliquerSnapshot(r.corps);
-    else if (r.revoque) this.oublier(r.erreur || MESSAGE_REVOCATION);
-    else this.changer({ connecte: false });
+    if (!r.ok) {
+      if (r.revoque) this.oublier(r.erreur || MESSAGE_REVOCATION);
+      else this.changer({ connecte: false });
+    } else if (copie) {
+      this.montrer(copie);
+    } else if (this.copie && signatureFile(this.file()) !== this.fileMontree) {
+      // Nothing changed on the server, but queued changes left the queue (refused, settled).
+      this.montrer(this.copie);
+    } else if (!this.etat.connecte) {
+      this.changer({ connecte: true });
+    }
   }
 
   soumettreChangement = async (changement: Changement): Promise<ReponseSoumission> => {
@@ -262,10 +307,10 @@ export class SessionSecondaire {
     else await this.rafraichir();
   }
 
-  /** One polling step: replay when changes wait, else refresh. */
+  /** One polling step: replay when changes wait, else refresh unless a refresh is running. */
   async sonder(): Promise<void> {
     if (this.file().length > 0) await this.rejouerFileHorsLigne();
-    else await this.rafraichir();
+    else if (this.rafraichissementsEnCours === 0) await this.rafraichir();
   }
 
   /** Logout: the server is told, the session is dropped, the join screen shows `message`. */

@@ -5,15 +5,17 @@ import { TABLES_MODULES } from '../records/catalogue';
 import type { Fiche } from '../records/types';
 import type { RequeteChangement, TablesCollaboration } from './types';
 
+const estObjet = (f: unknown) => typeof f === 'object' && f !== null;
+
+/** The records of a list: the list itself when every entry is an object. */
 function fichesDe(valeur: unknown): Fiche[] {
-  return Array.isArray(valeur)
-    ? (valeur.filter((f) => typeof f === 'object' && f !== null) as Fiche[])
-    : [];
+  if (!Array.isArray(valeur)) return [];
+  return (valeur.every(estObjet) ? valeur : valeur.filter(estObjet)) as Fiche[];
 }
 
 /** Applies one change to copies of the tables: an upsert replaces or goes first, a delete removes. */
 export function appliquerRequete(tables: TablesCollaboration, r: RequeteChangement): void {
-  const liste = tables[r.table];
+  const liste = Object.hasOwn(tables, r.table) ? tables[r.table] : undefined;
   if (!liste) return;
   if (r.type === 'upsert' && r.record && typeof r.record.id === 'string') {
     const fiche = r.record as unknown as Fiche;
@@ -25,7 +27,10 @@ export function appliquerRequete(tables: TablesCollaboration, r: RequeteChangeme
   }
 }
 
-/** Every module table from the snapshot (empty when missing), with the queue applied in order. */
+/**
+ * Every module table from the snapshot (empty when missing), with the queue applied in order.
+ * A table the queue does not touch is the snapshot's own array: neither is ever changed in place.
+ */
 export function tablesAvecFile(
   snapshot: unknown,
   file: readonly RequeteChangement[],
@@ -33,7 +38,14 @@ export function tablesAvecFile(
   const source =
     typeof snapshot === 'object' && snapshot !== null ? (snapshot as Record<string, unknown>) : {};
   const tables: TablesCollaboration = {};
-  for (const table of TABLES_MODULES) tables[table] = [...fichesDe(source[table])];
-  for (const r of file) appliquerRequete(tables, r);
+  for (const table of TABLES_MODULES) tables[table] = fichesDe(source[table]);
+  const copiees = new Set<string>();
+  for (const r of file) {
+    if (!copiees.has(r.table) && Object.hasOwn(tables, r.table)) {
+      tables[r.table] = [...tables[r.table]];
+      copiees.add(r.table);
+    }
+    appliquerRequete(tables, r);
+  }
   return tables;
 }
