@@ -24,7 +24,12 @@ import {
 import { copieApresReponse, copieEntiere, type CopieSnapshot } from './copie-secondaire';
 import { rejouerFile } from './rejeu';
 import { appliquerRequete, tablesAvecFile } from './tables-secondaire';
-import type { ComptePublic, RequeteChangement, TablesCollaboration } from './types';
+import type {
+  ComptePublic,
+  ReponseMutation,
+  RequeteChangement,
+  TablesCollaboration,
+} from './types';
 
 export const MESSAGE_REVOCATION = 'Votre session a été révoquée ou a expiré.';
 export const MESSAGE_SANS_SESSION = 'Session Wi-Fi non active.';
@@ -255,7 +260,16 @@ export class SessionSecondaire {
         : { id: changement.id }),
       cree_le: this.maintenant().toISOString(),
     };
-    const r = await envoyerMutation(token, requete, false, this.d.recuperer);
+    // Changes still queued go first: sent after them, a change never overtakes an older one of
+    // the same record. When they cannot all be sent, this one waits behind them.
+    if (this.file().length > 0) {
+      await this.rejouerFileHorsLigne();
+      if (token !== this.etat.token) return { ok: false, message: this.etat.message };
+    }
+    const r: ReponseMutation =
+      this.file().length > 0
+        ? { ok: false, horsLigne: true }
+        : await envoyerMutation(token, requete, false, this.d.recuperer);
     if (r.revoque) {
       this.oublier(r.erreur || MESSAGE_REVOCATION_ENVOI);
       return { ok: false, message: r.erreur };
