@@ -2,6 +2,7 @@
 // a phone's join screen and collaboration banner, and accounts written straight into the
 // owner's database (the team screen that creates them is tested on its own).
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+import { construirePaquet } from '../magasin/paquet.mjs';
 
 const BASE = 'riviro_com_riviro_zurovaro_zeriro';
 
@@ -122,4 +123,46 @@ export class Banniere {
     this.statut = page.getByTestId('statut-wifi-secondaire');
     this.compteur = page.getByTestId('compteur-brouillons-wifi');
   }
+}
+
+/** Runs the owner's store driver (magasin-proprietaire.ts) in the owner's page. */
+export async function brancherMagasinProprietaire(page) {
+  const entree = new URL('./magasin-proprietaire.ts', import.meta.url).pathname;
+  const code = await construirePaquet(entree);
+  await page.evaluate(code);
+  await page.waitForFunction(() => 'riviroProprietaire' in window);
+}
+
+/**
+ * Makes the phone's collaboration session reachable from the test as
+ * `window.riviroSessionTelephone`: found in the page's component tree (the object the shell
+ * keeps with `useMemo`, recognised by its methods), so that nothing in the application exposes it.
+ */
+export async function exposerSessionTelephone(page) {
+  const trouvee = await page.evaluate(() => {
+    const racine = document.getElementById('root');
+    const cle = Object.keys(racine ?? {}).find((k) => k.startsWith('__reactContainer$'));
+    const pile = cle ? [racine[cle]] : [];
+    while (pile.length > 0) {
+      const fibre = pile.pop();
+      let crochet = fibre.memoizedState;
+      while (crochet && typeof crochet === 'object' && 'next' in crochet) {
+        const valeur = Array.isArray(crochet.memoizedState) ? crochet.memoizedState[0] : null;
+        if (
+          valeur &&
+          typeof valeur.soumettreChangement === 'function' &&
+          typeof valeur.lire === 'function' &&
+          typeof valeur.sonder === 'function'
+        ) {
+          window.riviroSessionTelephone = valeur;
+          return true;
+        }
+        crochet = crochet.next;
+      }
+      if (fibre.sibling) pile.push(fibre.sibling);
+      if (fibre.child) pile.push(fibre.child);
+    }
+    return false;
+  });
+  if (!trouvee) throw new Error('session du téléphone introuvable dans la page');
 }
