@@ -137,6 +137,16 @@ export async function connecterCollaborateur(
   return corps;
 }
 
+/** Longest wait for the published data: a copy's refreshes run one after the other. */
+const DELAI_SNAPSHOT_MS = 30000;
+
+/** A signal that aborts after `ms`, where the browser offers one. */
+function delaiLimite(ms: number): AbortSignal | undefined {
+  return typeof AbortSignal !== 'undefined' && typeof AbortSignal.timeout === 'function'
+    ? AbortSignal.timeout(ms)
+    : undefined;
+}
+
 export type ReponseSnapshot =
   | { ok: true; inchange: false; corps: Record<string, unknown> }
   | { ok: true; inchange: true }
@@ -162,7 +172,9 @@ export async function lireSnapshot(
     entetes['If-None-Match'] = `"${revisionDetenue}"`;
     chemin += `?depuis=${revisionDetenue}`;
   }
-  const r = await appeler(chemin, { headers: entetes }, f);
+  // A request left unanswered (a connection cut mid-way) must not hold the next ones back.
+  const signal = delaiLimite(DELAI_SNAPSHOT_MS);
+  const r = await appeler(chemin, signal ? { headers: entetes, signal } : { headers: entetes }, f);
   if (!r) return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
   if (r.statut === 304 && revisionDetenue !== null) return { ok: true, inchange: true };
   const corps = objet(r.corps);
