@@ -122,12 +122,22 @@ try {
         for (const e of l.getEntries()) window.__longues.push(e.duration);
       }).observe({ type: 'longtask' });
     });
+    // The hashing workers of the login: the last one ends when the last hash is done.
+    const travailleurs = [];
+    const surTravailleur = (w) => {
+      const t = { fin: 0 };
+      travailleurs.push(t);
+      w.on('close', () => (t.fin = Date.now()));
+    };
+    page.on('worker', surTravailleur);
     const debut = Date.now();
     await appuyer();
     await page.getByTestId('tableau-de-bord').waitFor(LONG);
     const duree = Date.now() - debut;
+    page.off('worker', surTravailleur);
     const longues = await page.evaluate(() => window.__longues);
-    return { duree, longues };
+    const hachage = Math.max(0, ...travailleurs.map((t) => t.fin - debut));
+    return { duree, longues, hachage, nombre: travailleurs.length };
   }
 
   async function premierAcces(mode, i) {
@@ -241,6 +251,14 @@ try {
     console.log(
       `    dont la validation du code (s) : ${liste(p.map((x) => x.code))} ; la connexion (s) : ${liste(p.map((x) => x.duree))}`,
     );
+    for (const [nom, l] of [
+      ['connexion directe', d],
+      ['premier accès', p],
+    ]) {
+      console.log(
+        `  ${nom}, ${l[0].nombre} travailleurs ; bouton → fin du dernier hachage (s) : ${liste(l.map((x) => x.hachage))}, puis → tableau de bord (s) : ${liste(l.map((x) => x.duree - x.hachage))}`,
+      );
+    }
     const longues = [...d, ...p].flatMap((x) => x.longues);
     console.log(
       `  tâches longues de la page pendant les connexions : ${longues.length}, la plus longue ${Math.max(0, ...longues).toFixed(0)} ms`,
