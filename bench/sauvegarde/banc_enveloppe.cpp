@@ -1,7 +1,8 @@
 // The host's side of a desktop backup, timed: the command's JSON message parsed, the base64 of
 // the encrypted bytes decoded, the envelope's text written and the file saved (flushed to the
 // disk, then renamed), through "enregistrer_sauvegarde_locale" as the window calls it. The
-// window's bridge itself is not in this figure. Prints the figures; asserts nothing.
+// window's bridge itself is not in this figure. Beside it, the former way: the page's whole text
+// in base64 through "enregistrer_fichier_local". Prints the figures; asserts nothing.
 //   riviro_banc_enveloppe [encrypted bytes, default 34000000]
 #include "fichiers/commandes_fichiers.hpp"
 #include "fichiers/enveloppe_sauvegarde.hpp"
@@ -92,6 +93,18 @@ int main(int argc, char** argv) {
   const auto r = table.appeler("enregistrer_sauvegarde_locale", lu.at("args"));
   const double commande = secondesDepuis(debut);
 
+  // The former way, for comparison: the page's whole text in base64 through the file save.
+  const std::string ancien =
+      json::serialize(json::object{{"commande", "enregistrer_fichier_local"},
+                                   {"args", json::object{{"dossierApp", "RIVIRO Pro"},
+                                                         {"nomFichier", "ancien.riviro.json"},
+                                                         {"contenuBase64", base64(texte)},
+                                                         {"ouvrirApres", false}}}});
+  debut = std::chrono::steady_clock::now();
+  const json::value luAncien = json::parse(ancien);
+  const auto rAncien = table.appeler("enregistrer_fichier_local", luAncien.at("args"));
+  const double commandeAncienne = secondesDepuis(debut);
+
   const auto octetsFichier =
       fs::file_size(maison / "Documents" / "RIVIRO Pro" / "sec-sauvegarde-1.riviro.json");
   std::printf("données chiffrées : %.1f Mo, message du pont : %.1f Mo, fichier : %.1f Mo\n",
@@ -103,6 +116,10 @@ int main(int argc, char** argv) {
   std::printf("commande entière (décodage, texte, écriture sur disque et renommage) : %.2f s%s\n",
               commande, r.ok ? "" : (" — échec : " + r.erreur).c_str());
   std::printf("hôte en tout (analyse + commande) : %.2f s\n", analyse + commande);
+  std::printf("avant : texte entier en base64 (%.1f Mo) par enregistrer_fichier_local, analyse "
+              "et commande : %.2f s%s\n",
+              static_cast<double>(ancien.size()) / 1e6, commandeAncienne,
+              rAncien.ok ? "" : " — échec");
   fs::remove_all(maison);
   return r.ok && texte.size() == octetsFichier ? 0 : 1;
 }

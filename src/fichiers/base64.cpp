@@ -1,5 +1,6 @@
 #include "fichiers/base64.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace riviro::fichiers {
@@ -10,7 +11,7 @@ constexpr int IGNORE = -1;
 constexpr int INVALIDE = -2;
 
 /// The 6-bit value of `c`, IGNORE for skipped white space, INVALIDE otherwise.
-int valeurSextet(char c) {
+constexpr int valeurSextet(char c) {
   if (c >= 'A' && c <= 'Z') {
     return c - 'A';
   }
@@ -36,18 +37,47 @@ int valeurSextet(char c) {
   }
 }
 
+/// The 6-bit value of every byte, as valeurSextet gives it.
+constexpr std::array<std::int8_t, 256> construireSextets() {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(valeurSextet(static_cast<char>(c)));
+  }
+  return t;
+}
+
+constexpr std::array<std::int8_t, 256> SEXTETS = construireSextets();
+
 }  // namespace
 
 std::optional<std::string> decoderBase64(std::string_view texte) {
-  std::string octets;
-  octets.reserve(texte.size() / 4 * 3 + 3);
-  std::uint32_t accumulateur = 0;
-  int bits = 0;
-  for (const char c : texte) {
-    if (c == '=') {
+  std::string octets(texte.size() / 4 * 3 + 3, '\0');
+  char* sortie = octets.data();
+  const auto* c = reinterpret_cast<const unsigned char*>(texte.data());
+  const std::size_t n = texte.size();
+  std::size_t i = 0;
+  // Groups of four alphabet characters (all of a backup's base64) three bytes at a time; the
+  // first group holding anything else goes on byte by byte below, from the same state.
+  for (; i + 4 <= n; i += 4) {
+    const int a = SEXTETS[c[i]];
+    const int b = SEXTETS[c[i + 1]];
+    const int d = SEXTETS[c[i + 2]];
+    const int e = SEXTETS[c[i + 3]];
+    if ((a | b | d | e) < 0) {
       break;
     }
-    const int valeur = valeurSextet(c);
+    const auto v = static_cast<std::uint32_t>((a << 18) | (b << 12) | (d << 6) | e);
+    *sortie++ = static_cast<char>(v >> 16);
+    *sortie++ = static_cast<char>((v >> 8) & 0xFF);
+    *sortie++ = static_cast<char>(v & 0xFF);
+  }
+  std::uint32_t accumulateur = 0;
+  int bits = 0;
+  for (; i < n; ++i) {
+    if (c[i] == '=') {
+      break;
+    }
+    const int valeur = SEXTETS[c[i]];
     if (valeur == IGNORE) {
       continue;
     }
@@ -58,9 +88,10 @@ std::optional<std::string> decoderBase64(std::string_view texte) {
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      octets.push_back(static_cast<char>((accumulateur >> bits) & 0xFF));
+      *sortie++ = static_cast<char>((accumulateur >> bits) & 0xFF);
     }
   }
+  octets.resize(static_cast<std::size_t>(sortie - octets.data()));
   return octets;
 }
 

@@ -3,6 +3,7 @@
 #include "fichiers/base64.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace riviro::fichiers {
 
@@ -46,20 +47,18 @@ std::size_t longueurTableau(std::string_view octets) {
   return n;
 }
 
+/// Writes "[v,v,…]"; each value is copied as the table's four characters and the pointer moves
+/// by its length, so the text needs three spare bytes after its end.
 char* ecrireTableau(char* p, std::string_view octets) {
   *p++ = '[';
-  bool premier = true;
-  for (const char c : octets) {
-    const auto v = static_cast<unsigned char>(c);
-    const char* source = &VALEURS.caracteres[static_cast<std::size_t>(v) * 4];
-    std::size_t n = VALEURS.longueurs[v];
-    if (premier) {
-      ++source;
-      --n;
-      premier = false;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      *p++ = source[k];
+  if (!octets.empty()) {
+    const auto premier = static_cast<unsigned char>(octets.front());
+    std::memcpy(p, &VALEURS.caracteres[static_cast<std::size_t>(premier) * 4 + 1], 3);
+    p += VALEURS.longueurs[premier] - 1;
+    for (const char c : octets.substr(1)) {
+      const auto v = static_cast<unsigned char>(c);
+      std::memcpy(p, &VALEURS.caracteres[static_cast<std::size_t>(v) * 4], 4);
+      p += VALEURS.longueurs[v];
     }
   }
   *p++ = ']';
@@ -112,10 +111,10 @@ std::string texteEnveloppe(const PartiesEnveloppe& parties) {
   constexpr std::string_view APRES_SEL = ",\n  \"iv\": ";
   constexpr std::string_view APRES_IV = ",\n  \"donnees\": ";
   constexpr std::string_view FIN = "\n}";
-  std::string texte;
-  texte.resize(tete.size() + APRES_SEL.size() + APRES_IV.size() + FIN.size() +
-               longueurTableau(parties.sel) + longueurTableau(parties.iv) +
-               longueurTableau(parties.donnees));
+  const std::size_t taille = tete.size() + APRES_SEL.size() + APRES_IV.size() + FIN.size() +
+                             longueurTableau(parties.sel) + longueurTableau(parties.iv) +
+                             longueurTableau(parties.donnees);
+  std::string texte(taille + 3, '\0');
   char* p = texte.data();
   p = ecrireTexte(p, tete);
   p = ecrireTableau(p, parties.sel);
@@ -124,6 +123,7 @@ std::string texteEnveloppe(const PartiesEnveloppe& parties) {
   p = ecrireTexte(p, APRES_IV);
   p = ecrireTableau(p, parties.donnees);
   ecrireTexte(p, FIN);
+  texte.resize(taille);
   return texte;
 }
 
