@@ -6,8 +6,6 @@ namespace riviro::test {
 
 namespace {
 
-constexpr guint DELAI_SCRIPT_S = 30;
-
 struct Attente {
   bool finie = false;
   boost::json::value resultat;
@@ -37,14 +35,14 @@ gboolean annuler(gpointer annulation) {
 
 }  // namespace
 
-boost::json::value executerDansPage(WebKitWebView* vue, const std::string& corps) {
+boost::json::value executerDansPage(WebKitWebView* vue, const std::string& corps, unsigned delaiS) {
   // The page's own failures come back as values, so that a test can compare their text.
   const std::string enveloppe =
       "try { return { valeur: await (async () => { " + corps +
       " })() }; } catch (e) { return { erreur: (e && e.message) ? e.message : String(e) }; }";
   Attente attente;
   GCancellable* annulation = g_cancellable_new();
-  const guint minuterie = g_timeout_add_seconds(DELAI_SCRIPT_S, annuler, annulation);
+  const guint minuterie = g_timeout_add_seconds(delaiS, annuler, annulation);
   webkit_web_view_call_async_javascript_function(vue, enveloppe.c_str(), -1, nullptr, nullptr,
                                                  nullptr, annulation, surResultat, &attente);
   while (!attente.finie) {

@@ -10,7 +10,9 @@
 namespace riviro::test {
 
 /// Runs `corps` as the body of an async function in the page. Returns {"valeur": result} or,
-/// when it throws or rejects, {"erreur": text}; {"erreur": …} also when the script times out.
-[[nodiscard]] boost::json::value executerDansPage(WebKitWebView* vue, const std::string& corps);
+/// when it throws or rejects, {"erreur": text}; {"erreur": …} also when the script runs longer
+/// than `delaiS` seconds.
+[[nodiscard]] boost::json::value executerDansPage(WebKitWebView* vue, const std::string& corps,
+                                                  unsigned delaiS = 30);
 
 }  // namespace riviro::test

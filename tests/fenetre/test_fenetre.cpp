@@ -5,6 +5,7 @@
 // same profile: the first run writes to IndexedDB, the second (filter Persistance.Relecture*)
 // reads it back.
 #include "documents/documents.hpp"
+#include "fichiers/enveloppe_sauvegarde.hpp"
 #include "main/commandes_application.hpp"
 #include "main/identite.hpp"
 #include "main/shell.hpp"
@@ -17,9 +18,11 @@
 #include <boost/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,8 +43,8 @@ namespace {
 
 ShellFenetre* shellEnCours = nullptr;
 
-boost::json::value page(const std::string& corps) {
-  return test::executerDansPage(shellEnCours->vue(), corps);
+boost::json::value page(const std::string& corps, unsigned delaiS = 30) {
+  return test::executerDansPage(shellEnCours->vue(), corps, delaiS);
 }
 
 // The value of a page script that must not fail.
@@ -190,6 +193,48 @@ TEST(Pont, ArgumentsNonClonablesNeBloquentPas) {
   const auto cycle = rejet(
       "const a = {}; a.a = a; return await window.__RIVIRO__.invoke('etat_serveur_wifi', a);");
   EXPECT_FALSE(cycle.empty());
+}
+
+TEST(Pont, SauvegardeChiffreeEcriteParLHote) {
+  // A backup of 5,000 records (about 675 encrypted bytes each) crosses the window's bridge as
+  // the envelope's parts, and the host writes the very envelope the page would write.
+  // RIVIRO_FENETRE_FICHES sets another count (bench/sauvegarde/pont_fenetre.sh).
+  const char* demande = std::getenv("RIVIRO_FENETRE_FICHES");
+  const long fiches = demande != nullptr ? std::strtol(demande, nullptr, 10) : 5000;
+  ASSERT_GT(fiches, 0);
+  const auto r = page(R"(
+    const donneesBase64 = 'QUJD'.repeat()" +
+                          std::to_string(fiches * 225) + R"();
+    const debut = performance.now();
+    const chemin = await window.__RIVIRO__.invoke('enregistrer_sauvegarde_locale', {
+      dossierApp: 'RIVIRO Pro', nomFichier: 'sec-sauvegarde-1765000000000.riviro.json',
+      iterations: 600000, selBase64: 'AAECAwQFBgcICQoLDA0ODw==', ivBase64: 'yMnKy8zNzs/Q0dLT',
+      donneesBase64 });
+    return { chemin, ms: performance.now() - debut, base64: donneesBase64.length };)",
+                      600);
+  ASSERT_NE(r.as_object().if_contains("valeur"), nullptr) << r;
+  const auto& v = r.at("valeur");
+  const std::filesystem::path chemin(std::string(v.at("chemin").as_string()));
+  fichiers::PartiesEnveloppe parties;
+  parties.iterations = 600000;
+  for (int i = 0; i < 16; ++i) {
+    parties.sel.push_back(static_cast<char>(i));
+  }
+  for (int i = 200; i < 212; ++i) {
+    parties.iv.push_back(static_cast<char>(i));
+  }
+  for (long i = 0; i < fiches * 225; ++i) {
+    parties.donnees += "ABC";
+  }
+  std::ifstream fichier(chemin, std::ios::binary);
+  const std::string ecrit((std::istreambuf_iterator<char>(fichier)),
+                          std::istreambuf_iterator<char>());
+  EXPECT_TRUE(ecrit == fichiers::texteEnveloppe(parties)) << ecrit.size() << " octets";
+  std::filesystem::remove(chemin);
+  std::printf(
+      "  %ld fiches : %.1f Mo de base64 par le pont, enveloppe de %.1f Mo écrite en %.0f ms\n",
+      fiches, v.at("base64").to_number<double>() / 1e6, static_cast<double>(ecrit.size()) / 1e6,
+      v.at("ms").to_number<double>());
 }
 
 constexpr const char* OUVRIR_BASE = R"(
