@@ -112,6 +112,18 @@ describe('appelerCommandeBureau', () => {
     expect(recus).not.toBe(args);
   });
 
+  it('copie telles quelles des valeurs simples, et passe le reste par JSON', async () => {
+    const bureau = pont(() => Promise.resolve(null));
+    vi.stubGlobal('__RIVIRO__', bureau);
+    const simples = { a: 'é\ud800', b: 1.5, c: true, d: null };
+    await appelerCommandeBureau('x', simples);
+    await appelerCommandeBureau('x', { ...simples, e: Number.NaN, f: -0 });
+    const [[, premiers], [, seconds]] = bureau.invoke.mock.calls;
+    expect(premiers).toEqual(simples);
+    expect(premiers).not.toBe(simples);
+    expect(seconds).toEqual({ ...simples, e: null, f: 0 });
+  });
+
   it.each([
     ['un texte', 'Caractère base64 invalide', 'Caractère base64 invalide'],
     [

@@ -69,6 +69,23 @@ function texteErreur(erreur: unknown): string {
 }
 
 /**
+ * A shallow copy when every argument is a text, a boolean, a finite number or null: the JSON
+ * copy would give the same values, and copying a backup's tens of megabytes of base64 through
+ * JSON costs seconds. Null when any other value is present.
+ */
+function copieSimple(args: Record<string, unknown>): Record<string, unknown> | null {
+  for (const v of Object.values(args)) {
+    const simple =
+      v === null ||
+      typeof v === 'string' ||
+      typeof v === 'boolean' ||
+      (typeof v === 'number' && Number.isFinite(v) && !Object.is(v, -0));
+    if (!simple) return null;
+  }
+  return { ...args };
+}
+
+/**
  * Calls a host command through the desktop bridge. The arguments travel as plain JSON (a value
  * the bridge cannot clone would leave the call pending forever); the promise rejects with the
  * command's French error text.
@@ -81,7 +98,7 @@ export async function appelerCommandeBureau<T>(
   if (!pont) throw MESSAGE_HOTE_INDISPONIBLE;
   let copie: Record<string, unknown>;
   try {
-    copie = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
+    copie = copieSimple(args) ?? (JSON.parse(JSON.stringify(args)) as Record<string, unknown>);
   } catch (erreur) {
     throw `Arguments de commande invalides : ${texteErreur(erreur)}`;
   }
