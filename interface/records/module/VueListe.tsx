@@ -70,7 +70,9 @@ export function VueListe(p: ProprietesVueListe) {
         {p.indicateurs.map((indicateur) => (
           <div key={indicateur.libelle} className="riviro-carte riviro-module-indicateur">
             <span className="riviro-module-indicateur-libelle">{indicateur.libelle}</span>
-            <strong className="riviro-module-indicateur-valeur">{indicateur.texte}</strong>
+            <strong className="riviro-module-indicateur-valeur">
+              <ValeurIndicateur indicateur={indicateur} />
+            </strong>
           </div>
         ))}
       </div>
@@ -127,6 +129,18 @@ export function VueListe(p: ProprietesVueListe) {
         </div>
       ) : null}
       {contenu}
+    </>
+  );
+}
+
+/** An amount never breaks inside its digits; its currency goes under it when the card is narrow. */
+function ValeurIndicateur({ indicateur }: { indicateur: IndicateurAffiche }) {
+  const { texte, devise } = indicateur;
+  if (!devise || !texte.endsWith(` ${devise}`)) return <>{texte}</>;
+  return (
+    <>
+      <span className="riviro-insecable">{texte.slice(0, -devise.length - 1)}</span>{' '}
+      <span className="riviro-insecable">{devise}</span>
     </>
   );
 }

@@ -4,7 +4,7 @@
 import { estChampMonetaire } from '../../documents/composition';
 import type { DefinitionChamp, DefinitionModule, SensTri } from '../catalogue';
 import { n, valeurIndicateur } from '../catalogue';
-import { formatMontant } from '../nombres';
+import { DEVISE_DEFAUT, formatMontant } from '../nombres';
 import type { ValeursFiche } from '../types';
 
 export const FILTRE_TOUS = 'TOUS';
@@ -222,6 +222,8 @@ export interface IndicateurAffiche {
   readonly libelle: string;
   readonly valeur: number;
   readonly texte: string;
+  /** The currency that ends `texte` when the indicator is an amount. */
+  readonly devise?: string;
 }
 
 // A visible list keeps its identity while its records, sort, filter and search are unchanged:
@@ -237,8 +239,15 @@ function calculerIndicateurs(
   const base = reelles.length > 0 ? reelles : visibles;
   return module.indicateurs.map((indicateur) => {
     const valeur = valeurIndicateur(indicateur, base);
-    const texte = indicateur.estMontant ? formatMontant(valeur, devise) : String(valeur);
-    return { libelle: indicateur.libelle, valeur, texte };
+    if (!indicateur.estMontant)
+      return { libelle: indicateur.libelle, valeur, texte: String(valeur) };
+    const monnaie = devise || DEVISE_DEFAUT;
+    return {
+      libelle: indicateur.libelle,
+      valeur,
+      texte: formatMontant(valeur, monnaie),
+      devise: monnaie,
+    };
   });
 }
 
