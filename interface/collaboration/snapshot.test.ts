@@ -41,6 +41,7 @@ describe('snapshot publié par le propriétaire', () => {
     const publiees = fichesPubliees(await lireTable(T1));
     expect(texte).toContain(`"${T1}":${JSON.stringify(publiees)},`);
     expect(await new ConstructeurSnapshot().construire()).toBe(texte);
+    expect(JSON.stringify(JSON.parse(texte))).toBe(texte);
 
     await supprimerFiches(T1, [a.id], 'Patron');
     s = await lire(c);

@@ -92,13 +92,18 @@ export class ConstructeurSnapshot {
       this.partie('tombstones', 'meta', lireTombstones),
       ...MODULES.map((m) => this.tableJson(m.table)),
     ]);
-    const tablesJson = MODULES.map((m, i) => `${JSON.stringify(m.table)}:${tables[i]}`).join(',');
-    return (
+    // One join copies every piece once into a flat text; concatenating the joined tables into
+    // the rest would leave a text the bridge must copy whole again before sending it.
+    const morceaux = [
       `{"app_nom":${JSON.stringify(APP.nom)},"app_version":${JSON.stringify(APP.version)},` +
-      `"identifiant_paquet":${JSON.stringify(APP.identifiantPaquet)},"structure":${structure},` +
-      `"comptes":${comptes},"invitations":${invitations},"tables":{${tablesJson}},` +
-      `"tombstones":${tombstones}}`
+        `"identifiant_paquet":${JSON.stringify(APP.identifiantPaquet)},"structure":${structure},` +
+        `"comptes":${comptes},"invitations":${invitations},"tables":{`,
+    ];
+    MODULES.forEach((m, i) =>
+      morceaux.push(`${i > 0 ? ',' : ''}${JSON.stringify(m.table)}:`, tables[i]),
     );
+    morceaux.push(`},"tombstones":${tombstones}}`);
+    return morceaux.join('');
   }
 
   /** Forgets the memory of invitations read from the store (the team screen changed them). */
