@@ -46,7 +46,11 @@ try {
   await page.waitForFunction(() => 'riviroBancTelephone' in window);
   await page.evaluate((n) => window.riviroBancTelephone.remplir(n), FICHES);
   await app.choisirDansBarreLaterale('equipe');
-  const port = await new CarteReseau(page).activer();
+  // The first publication of a large store takes a while on a loaded machine.
+  const carte = new CarteReseau(page);
+  await carte.bouton.click();
+  await carte.badge.getByText(/^Actif · http:\/\//).waitFor({ timeout: 300000 });
+  const port = Number(/:(\d+)$/.exec(await carte.badge.innerText())[1]);
 
   telephone = await lancerNavigateur({
     largeur: 390,

@@ -31,17 +31,32 @@ async function corpsJson(reponse: Response): Promise<unknown> {
   }
 }
 
-/** Network failure → null; otherwise status and JSON body (an empty object when unreadable). */
+/**
+ * Network failure → null; otherwise status and JSON body (an empty object when unreadable).
+ * With `delaiReponseMs`, a request whose answer has not begun by then counts as a failure.
+ */
 async function appeler(
   chemin: string,
   init: RequestInit,
   f: Recuperer,
+  delaiReponseMs?: number,
 ): Promise<{ statut: number; corps: unknown } | null> {
+  const controleur =
+    delaiReponseMs !== undefined && typeof AbortController !== 'undefined'
+      ? new AbortController()
+      : null;
+  const minuterie = controleur ? setTimeout(() => controleur.abort(), delaiReponseMs) : undefined;
   let reponse: Response;
   try {
-    reponse = await f(chemin, { cache: 'no-store', ...init });
+    reponse = await f(chemin, {
+      cache: 'no-store',
+      ...init,
+      ...(controleur ? { signal: controleur.signal } : {}),
+    });
   } catch {
     return null;
+  } finally {
+    clearTimeout(minuterie);
   }
   return { statut: reponse.status, corps: await corpsJson(reponse) };
 }
@@ -137,15 +152,8 @@ export async function connecterCollaborateur(
   return corps;
 }
 
-/** Longest wait for the published data: a copy's refreshes run one after the other. */
+/** Longest wait for the start of the answer with the published data. */
 const DELAI_SNAPSHOT_MS = 30000;
-
-/** A signal that aborts after `ms`, where the browser offers one. */
-function delaiLimite(ms: number): AbortSignal | undefined {
-  return typeof AbortSignal !== 'undefined' && typeof AbortSignal.timeout === 'function'
-    ? AbortSignal.timeout(ms)
-    : undefined;
-}
 
 export type ReponseSnapshot =
   | { ok: true; inchange: false; corps: Record<string, unknown> }
@@ -172,9 +180,8 @@ export async function lireSnapshot(
     entetes['If-None-Match'] = `"${revisionDetenue}"`;
     chemin += `?depuis=${revisionDetenue}`;
   }
-  // A request left unanswered (a connection cut mid-way) must not hold the next ones back.
-  const signal = delaiLimite(DELAI_SNAPSHOT_MS);
-  const r = await appeler(chemin, signal ? { headers: entetes, signal } : { headers: entetes }, f);
+  // Refreshes run one after the other: a request left unanswered must not hold the next back.
+  const r = await appeler(chemin, { headers: entetes }, f, DELAI_SNAPSHOT_MS);
   if (!r) return { ok: false, erreur: ERREUR_RESEAU_SNAPSHOT };
   if (r.statut === 304 && revisionDetenue !== null) return { ok: true, inchange: true };
   const corps = objet(r.corps);

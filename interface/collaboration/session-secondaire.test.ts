@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { TABLES_MODULES } from '../records/catalogue';
 import type { Fiche } from '../records/types';
 import { CLE_FILE_HORS_LIGNE, type StockageCle } from './file-hors-ligne';
@@ -132,6 +132,32 @@ describe('polls of a secondary device', () => {
     await session.rafraichir(); // no answer left: a network failure
     expect(session.lire()).toMatchObject({ connecte: false, enAttente: 0 });
     expect(ids(session.lire())).toEqual(['a', 'b']);
+  });
+
+  it('gives up a request left unanswered after 30 s, so that the next refresh runs', async () => {
+    const { appels, recuperer } = serveur([json(entier)]);
+    const enSuspens = (async (url: string, init?: RequestInit) => {
+      if (appels.length > 0 && appels.length < 2) {
+        appels.push({ url, siAucun: null });
+        return new Promise<Response>((_, rejeter) =>
+          init?.signal?.addEventListener('abort', () => rejeter(new TypeError('abandon'))),
+        );
+      }
+      return recuperer(url, init);
+    }) as typeof fetch;
+    const session = new SessionSecondaire({ recuperer: enSuspens, stockage: memoire() });
+    await session.reprendre('jeton');
+    vi.useFakeTimers();
+    try {
+      const premier = session.rafraichir();
+      await vi.advanceTimersByTimeAsync(30000);
+      await premier;
+      expect(session.lire().connecte).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+    await session.rafraichir(); // runs, and fails at once: nothing scripted is left
+    expect(appels).toHaveLength(3);
   });
 
   describe('a change made while older ones wait in the queue', () => {

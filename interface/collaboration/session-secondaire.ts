@@ -147,6 +147,7 @@ export class SessionSecondaire {
   ouvrir(token: string, compte: unknown, structure: unknown): void {
     ecrireToken(token);
     this.brancher();
+    this.copie = null; // a new session starts from the whole data
     this.changer({
       token,
       compte: compteDe(compte),
