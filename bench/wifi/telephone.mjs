@@ -1,10 +1,10 @@
 // A phone's polls measured from a real page: the owner's window on the test host shares its data
-// (10,000 generated records per module by default) through the real collaboration server, and a
-// phone (headless Chromium, a ".local" name) logs in and polls every 4 s. The bytes of every
-// snapshot request are read from the phone's network log (DevTools protocol: bytes received,
-// status line and headers included, after any compression; the request's own line and headers).
-// Prints the figures; asserts nothing.
-//   node bench/wifi/telephone.mjs [--fiches 10000]
+// (1,000 generated records per module by default; the test host takes calls of at most 4 MiB)
+// through the real collaboration server, and a phone (headless Chromium, a ".local" name) logs
+// in and polls every 4 s. The bytes of every snapshot request are read from the phone's network
+// log (DevTools protocol: bytes received, status line and headers included, after any
+// compression; the request's own line and headers). Prints the figures; asserts nothing.
+//   node bench/wifi/telephone.mjs [--fiches 1000]
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
@@ -20,7 +20,7 @@ import {
   exposerSessionTelephone,
 } from '../../e2e/collaboration/pages.mjs';
 
-const { values } = parseArgs({ options: { fiches: { type: 'string', default: '10000' } } });
+const { values } = parseArgs({ options: { fiches: { type: 'string', default: '1000' } } });
 const FICHES = Number(values.fiches);
 const NOM_HOTE = 'riviro-banc.local';
 const ici = path.dirname(fileURLToPath(import.meta.url));
@@ -49,7 +49,12 @@ try {
   // The first publication of a large store takes a while on a loaded machine.
   const carte = new CarteReseau(page);
   await carte.bouton.click();
-  await carte.badge.getByText(/^Actif · http:\/\//).waitFor({ timeout: 300000 });
+  await carte.badge
+    .getByText(/^Actif · http:\/\//)
+    .waitFor({ timeout: 120000 })
+    .catch(async (e) => {
+      throw new Error(`${e.message}\n${await carte.message.innerText().catch(() => '')}`);
+    });
   const port = Number(/:(\d+)$/.exec(await carte.badge.innerText())[1]);
 
   telephone = await lancerNavigateur({
@@ -151,14 +156,13 @@ try {
 
   // Today's request of an older page: the whole data, no header nor parameter.
   const avantEntier = mesures.length;
-  await tel.evaluate(async () => {
+  const tailleEntiere = await tel.evaluate(async () => {
     const token = window.sessionStorage.getItem('riviro-wifi-secondary-token');
-    await (
-      await fetch('/api/wifi/snapshot', {
-        headers: { Authorization: `Bearer ${token}` },
-        cache: 'no-store',
-      })
-    ).arrayBuffer();
+    const r = await fetch('/api/wifi/snapshot', {
+      headers: { Authorization: `Bearer ${token}` },
+      cache: 'no-store',
+    });
+    return new TextEncoder().encode(await r.text()).length;
   });
   await attendreMesures(avantEntier + 1);
   noter(
@@ -173,6 +177,7 @@ try {
       `${libelle.padEnd(58)} ${m.chemin.padEnd(34)} ${String(m.statut).padEnd(4)} ${m.encodage.padEnd(5)} reçus ${octets(m.recus).padStart(12)}  envoyés ${octets(m.envoyes)}`,
     );
   }
+  console.log(`corps entier décompressé : ${octets(tailleEntiere)}`);
   console.log(
     `Charge de la machine : ${(await import('node:os'))
       .loadavg()
