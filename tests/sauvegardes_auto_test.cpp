@@ -5,6 +5,7 @@
 #include "fichiers/commandes_fichiers.hpp"
 #include "fichiers/enveloppe_sauvegarde.hpp"
 #include "fichiers/sauvegardes_auto.hpp"
+#include "wifi/securite.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -59,7 +60,8 @@ json::object argumentsEnveloppe(const PartiesEnveloppe& p) {
   return {{"iterations", p.iterations},
           {"selBase64", base64(p.sel)},
           {"ivBase64", base64(p.iv)},
-          {"donneesBase64", base64(p.donnees)}};
+          {"donneesBase64", base64(p.donnees)},
+          {"sha256Donnees", wifi::sha256Hexa(p.donnees)}};
 }
 
 class SauvegardesAuto : public ::testing::Test {
@@ -104,7 +106,11 @@ TEST_F(SauvegardesAuto, EcritListeLitEtSupprime) {
   ecriture["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
   const auto ecrit = appeler("sauvegarde_auto_ecrire", ecriture);
   ASSERT_TRUE(ecrit.ok) << ecrit.erreur;
-  EXPECT_EQ(ecrit.valeur, json::value((dossier_ / "auto-2026-12-14_2130.riviro.json").string()));
+  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  // The answer gives the file's path and the size read back after the flush.
+  EXPECT_EQ(ecrit.valeur, json::value(json::object{
+                              {"chemin", (dossier_ / "auto-2026-12-14_2130.riviro.json").string()},
+                              {"taille", static_cast<std::int64_t>(page.size())}}));
 
   // Files of other kinds in the folder are not listed.
   std::ofstream(dossier_ / ".cache") << "x";
@@ -114,7 +120,6 @@ TEST_F(SauvegardesAuto, EcritListeLitEtSupprime) {
   ASSERT_EQ(liste.valeur.as_array().size(), 1u);
   const auto& f = liste.valeur.as_array()[0].as_object();
   EXPECT_EQ(f.at("nom"), "auto-2026-12-14_2130.riviro.json");
-  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
   EXPECT_EQ(f.at("taille"), static_cast<std::int64_t>(page.size()));
   EXPECT_GT(f.at("modifie_ms").as_int64(), 1'700'000'000'000);
 
@@ -157,7 +162,7 @@ TEST_F(SauvegardesAuto, RefuseTouteSortieDuDossier) {
   auto r = table_.appeler("sauvegarde_auto_ecrire", ecriture);
   ASSERT_TRUE(r.ok) << r.erreur;
   EXPECT_EQ(
-      r.valeur,
+      r.valeur.as_object().at("chemin"),
       json::value((maison_ / "Documents" / "_" / "Sauvegardes automatiques" / "a.json").string()));
 }
 
@@ -224,6 +229,26 @@ TEST_F(SauvegardesAuto, PartiesDEnveloppeRefusees) {
   EXPECT_FALSE(fs::exists(dossier_));
   EXPECT_FALSE(
       fs::exists(maison_ / "Documents" / "RIVIRO Pro" / "auto-2026-12-14_2130.riviro.json"));
+}
+
+TEST_F(SauvegardesAuto, DonneesAutresQueCellesDeLaPageRefusees) {
+  // Bytes damaged on their way from the page, or a digest of other bytes, write nothing.
+  const PartiesEnveloppe bonnes = partiesDuFichierDeLaPage();
+  std::string autres = bonnes.donnees;
+  autres[100] = static_cast<char>(autres[100] ^ 1);
+  for (const auto& empreinte : {wifi::sha256Hexa(autres), std::string(64, '0'), std::string()}) {
+    json::object a = argumentsEnveloppe(bonnes);
+    a["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
+    a["sha256Donnees"] = empreinte;
+    const auto r = appeler("sauvegarde_auto_ecrire", a);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Sauvegarde altérée pendant son transfert à l'hôte");
+  }
+  json::object sans = argumentsEnveloppe(bonnes);
+  sans["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
+  sans.erase("sha256Donnees");
+  EXPECT_EQ(appeler("sauvegarde_auto_ecrire", sans).erreur, "Argument manquant : sha256Donnees");
+  EXPECT_FALSE(fs::exists(dossier_ / "auto-2026-12-14_2130.riviro.json"));
 }
 
 }  // namespace

@@ -54,12 +54,15 @@ try {
       `${mo(s.pourHote)} de base64 pour l'hôte\n` +
       `même sauvegarde, texte de l'enveloppe écrit par la page puis base64 (mobile, navigateur) : ` +
       `${ms(s.sauvegarde)}, fichier ${mo(s.octets)}\n` +
-      `  étapes (base rouverte) : lecture des tables ${ms(s.etapes.lecture)}, JSON ` +
-      `${ms(s.etapes.json)} (${mo(s.etapes.clair)}), AES-GCM ${ms(s.etapes.chiffrement)} ; ` +
+      `  étapes (base rouverte) : lecture des tables ${ms(s.etapes.lecture)}, JSON fiche par ` +
+      `fiche en octets ${ms(s.etapes.json)} (${mo(s.etapes.clair)} ; texte entier puis ` +
+      `encodage ${ms(s.etapes.jsonEntier)}, mêmes octets : ${s.etapes.memesOctets}), ` +
+      `AES-GCM ${ms(s.etapes.chiffrement)} ; ` +
       `parties pour l'hôte ${ms(s.etapes.parties)} (${mo(s.etapes.pourHote)}) ; ou texte de ` +
       `l'enveloppe ${ms(s.etapes.texte)} et base64 ${ms(s.etapes.base64)}\n` +
-      `sauvegarde automatique hors dérivation (écriture, relecture, déchiffrement, contrôle, ` +
-      `rotation ; disque et pont exclus) : ${ms(s.auto.ms)}, ${s.auto.fiches} fiches ` +
+      `sauvegarde automatique hors dérivation (construction, déchiffrement de contrôle, ` +
+      `empreinte, écriture, rotation ; disque et pont exclus) : ${ms(s.auto.ms)}, ` +
+      `${s.auto.fiches} fiches ` +
       `(hôte simulé ${ms(s.auto.hoteMs)} exclu)\n` +
       `restauration dans un profil vide (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
       `ratio / écriture nue ${ratio(s.restauration, nu1)} (cible ≤ 1.3) ; ` +

@@ -26,6 +26,7 @@ import {
 } from '../../interface/accounts/sauvegarde-chiffrement';
 import {
   contenuSauvegarde,
+  octetsContenuSauvegarde,
   octetsEnveloppe,
   texteEnveloppe,
 } from '../../interface/accounts/sauvegarde-enveloppe';
@@ -92,7 +93,8 @@ async function ecritureNue(): Promise<number> {
 
 /**
  * The backup's steps one by one on the filled database `nom`, each timed alone: tables read
- * (from a freshly opened database, no in-memory copy), plain JSON and its UTF-8 bytes, AES-GCM,
+ * (from a freshly opened database, no in-memory copy), the plain content's UTF-8 bytes written
+ * record by record (and, to compare, as one JSON text then encoded), AES-GCM,
  * then either the envelope's parts in base64 for the desktop host (which writes the text), or
  * the envelope's text written here and its base64 (mobile host, browser download).
  */
@@ -102,11 +104,16 @@ async function detailSauvegarde(
 ) {
   await base(nom);
   const [lecture, tables] = await chrono(() => tablesCompletes());
-  const [json, clair] = await chrono(async () =>
+  const instant = new Date().toISOString();
+  const [jsonEntier, entier] = await chrono(async () =>
     new TextEncoder().encode(
-      JSON.stringify(contenuSauvegarde(new Date().toISOString(), structureParDefaut(), tables)),
+      JSON.stringify(contenuSauvegarde(instant, structureParDefaut(), tables)),
     ),
   );
+  const [json, clair] = await chrono(async () =>
+    octetsContenuSauvegarde(instant, structureParDefaut(), tables),
+  );
+  const memesOctets = entier.length === clair.length && entier.every((o, i) => o === clair[i]);
   const [chiffrement, enveloppe] = await chrono(() => chiffrerOctets(clair, cle));
   const [parties, pourHote] = await chrono(async () => partiesEnveloppeHote(enveloppe));
   const [texte, octets] = await chrono(async () => octetsEnveloppe(enveloppe));
@@ -114,7 +121,9 @@ async function detailSauvegarde(
   fermer();
   return {
     lecture,
+    jsonEntier,
     json,
+    memesOctets,
     chiffrement,
     parties,
     texte,
@@ -126,10 +135,10 @@ async function detailSauvegarde(
 
 /**
  * An automatic backup of the filled database `nom` as the page makes it: the kept key (its
- * derivation not timed), the file built, handed to the host, read back, decrypted and checked,
- * the folder listed for the rotation. The host is stood in for by an in-memory folder whose own
- * work (base64 decoding, the text handed back) is timed apart and left out, as are the disk and
- * the bridge.
+ * derivation not timed), the file built, decrypted back and compared with the plain bytes, its
+ * encrypted bytes digested, handed to the host, the folder listed for the rotation. The host is
+ * stood in for by an in-memory folder whose own work (base64 decoding, writing the text) is
+ * timed apart and left out, as are the disk and the bridge.
  */
 async function sauvegardeAuto(nom: string) {
   await base(nom);
@@ -141,15 +150,14 @@ async function sauvegardeAuto(nom: string) {
       const debut = performance.now();
       let r: unknown = null;
       if (commande === 'sauvegarde_auto_ecrire') {
-        fichiers.set(
-          String(args.nomFichier),
-          texteEnveloppe({
-            iterations: Number(args.iterations),
-            sel: octetsDeBase64(String(args.selBase64)),
-            iv: octetsDeBase64(String(args.ivBase64)),
-            donnees: octetsDeBase64(String(args.donneesBase64)),
-          }),
-        );
+        const texte = texteEnveloppe({
+          iterations: Number(args.iterations),
+          sel: octetsDeBase64(String(args.selBase64)),
+          iv: octetsDeBase64(String(args.ivBase64)),
+          donnees: octetsDeBase64(String(args.donneesBase64)),
+        });
+        fichiers.set(String(args.nomFichier), texte);
+        r = { chemin: String(args.nomFichier), taille: texte.length };
       } else if (commande === 'sauvegarde_auto_lire') {
         r = fichiers.get(String(args.nomFichier));
       } else if (commande === 'sauvegardes_auto_lister') {

@@ -1,4 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { createHash } from 'node:crypto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { enregistrerFiche, lireTable } from '../records/store';
 import { configurerMagasin } from '../records/store-base';
 import { nouveauMagasin } from '../records/store-test-outils';
@@ -16,8 +17,10 @@ import { texteEnveloppe } from './sauvegarde-enveloppe';
 import { octetsDeBase64 } from '../documents/sorties-outils';
 
 /**
- * The host's folder of automatic backups, in memory, with switchable failures; it writes the
- * envelope from its parts with the page's writer, which the host's matches byte for byte.
+ * The host's folder of automatic backups, in memory, with switchable failures; as the host, it
+ * refuses encrypted bytes other than those the page digested, writes the envelope from its
+ * parts with the page's writer (which the host's matches byte for byte) and answers the size
+ * it reads back.
  */
 class DossierFactice {
   fichiers = new Map<string, string>();
@@ -29,14 +32,19 @@ class DossierFactice {
     switch (commande) {
       case 'sauvegarde_auto_ecrire': {
         if (this.echecEcriture) throw this.echecEcriture;
+        const donnees = octetsDeBase64(String(args.donneesBase64));
+        if (createHash('sha256').update(donnees).digest('hex') !== args.sha256Donnees) {
+          throw "Sauvegarde altérée pendant son transfert à l'hôte";
+        }
         const texte = texteEnveloppe({
           iterations: Number(args.iterations),
           sel: octetsDeBase64(String(args.selBase64)),
           iv: octetsDeBase64(String(args.ivBase64)),
-          donnees: octetsDeBase64(String(args.donneesBase64)),
+          donnees,
         });
-        this.fichiers.set(nom, this.abimerALEcriture ? texte.slice(0, texte.length / 2) : texte);
-        return `/maison/Documents/${nom}`;
+        const ecrit = this.abimerALEcriture ? texte.slice(0, texte.length / 2) : texte;
+        this.fichiers.set(nom, ecrit);
+        return { chemin: `/maison/Documents/${nom}`, taille: ecrit.length };
       }
       case 'sauvegardes_auto_lister':
         return [...this.fichiers].map(([n, t]) => ({ nom: n, taille: t.length, modifie_ms: 0 }));
@@ -63,6 +71,7 @@ beforeEach(() => {
 afterEach(() => {
   delete (globalThis as { __RIVIRO__?: unknown }).__RIVIRO__;
   configurerMagasin();
+  vi.restoreAllMocks();
 });
 
 async function ajouterFiches(n: number) {
@@ -125,9 +134,14 @@ describe('automatic backups', () => {
       'écriture fichier impossible : disque plein.',
     ],
     [
-      'the file reads back damaged',
+      'the host reads back a file of another size',
       (d: DossierFactice) => (d.abimerALEcriture = true),
       'la relecture du fichier écrit a échoué.',
+    ],
+    [
+      'the encrypted bytes do not decrypt back',
+      () => vi.spyOn(crypto.subtle, 'decrypt').mockRejectedValue(new Error('OperationError')),
+      'la sauvegarde chiffrée ne se déchiffre pas à l’identique.',
     ],
   ])('deletes nothing, journals and keeps the reason when %s', async (_cas, panne, raison) => {
     await choisirPhraseAuto(PHRASE, 'patron', 1000);

@@ -1,8 +1,9 @@
 // Automatic encrypted backups: the key derived once from the owner's passphrase (kept in the
 // store as a non-extractable Web Crypto key with its salt and iterations, never the phrase),
-// the backup written by the host from the envelope's parts into "Sauvegardes automatiques", read
-// back and decrypted before older files are rotated away, its state and journal entries, and the
-// check of a file.
+// the backup decrypted back in the page, then written by the host from the envelope's parts into
+// "Sauvegardes automatiques" (the host checks the bytes it got against the page's digest and
+// reads the flushed file back) before older files are rotated away, its state and journal
+// entries, and the check of a file.
 
 import { DOSSIER_APP } from '../documents/sorties';
 import { appelerCommandeBureau, pontBureau } from '../hote/pont';
@@ -11,9 +12,14 @@ import { lireTable } from '../records/store';
 import { enTransaction, magasin } from '../records/store-base';
 import { lireStructureStockee } from '../records/store-parametres';
 import { ajouterEntreeJournal } from './journal';
-import { enveloppeSauvegarde, partiesEnveloppeHote } from './sauvegarde';
-import { preparerCleSauvegarde, type CleSauvegarde } from './sauvegarde-chiffrement';
-import { dechiffrerSauvegarde } from './sauvegarde-chiffrement';
+import { partiesEnveloppeHote, preparerSauvegarde } from './sauvegarde';
+import {
+  dechiffrerOctets,
+  dechiffrerSauvegarde,
+  preparerCleSauvegarde,
+  sha256Hexa,
+  type CleSauvegarde,
+} from './sauvegarde-chiffrement';
 import {
   nomSauvegardeAuto,
   sauvegardeDue,
@@ -22,7 +28,12 @@ import {
   type EtatSauvegardeAuto,
   type MotifSauvegardeAuto,
 } from './sauvegarde-auto-calendrier';
-import { lireContenuSauvegarde, lireEnveloppe } from './sauvegarde-enveloppe';
+import {
+  lireContenuSauvegarde,
+  lireEnveloppe,
+  longueurEnveloppe,
+  type EnveloppeOctets,
+} from './sauvegarde-enveloppe';
 import { texteErreur } from '../documents/sorties-outils';
 
 const CLE_CLE = 'sauvegarde_auto_cle';
@@ -32,6 +43,7 @@ export const RAISON_ENDOMMAGEE = 'fichier endommagé ou incomplet.';
 export const RAISON_AUTRE_PHRASE =
   'sauvegarde chiffrée avec une autre phrase secrète que celle enregistrée.';
 export const RAISON_RELECTURE = 'la relecture du fichier écrit a échoué.';
+export const RAISON_CONTROLE = 'la sauvegarde chiffrée ne se déchiffre pas à l’identique.';
 
 type AppelHote = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
 let appelHote: AppelHote = appelerCommandeBureau;
@@ -199,6 +211,23 @@ export async function verifierSauvegardeAuto(nom: string): Promise<ResultatVerif
 // ---------------------------------------------------------------------------------------------
 // Making a backup
 
+/** Whether the envelope decrypts with the key into exactly the plain bytes it was made from. */
+async function dechiffreALIdentique(
+  enveloppe: EnveloppeOctets,
+  cle: CryptoKey,
+  clair: Uint8Array,
+): Promise<boolean> {
+  let relu: Uint8Array;
+  try {
+    relu = await dechiffrerOctets(enveloppe, cle);
+  } catch {
+    return false;
+  }
+  if (relu.length !== clair.length) return false;
+  for (let i = 0; i < relu.length; i += 1) if (relu[i] !== clair[i]) return false;
+  return true;
+}
+
 export type ResultatSauvegardeAuto =
   | { etat: 'faite'; nom: string; fiches: number; supprimees: string[] }
   | { etat: 'inutile' }
@@ -208,10 +237,12 @@ export type ResultatSauvegardeAuto =
 let enCours: Promise<ResultatSauvegardeAuto> | null = null;
 
 /**
- * Makes an automatic backup when one is due (see `sauvegardeDue`): the file is written, read
- * back and decrypted with the kept key, and only then are older files rotated away. A failure
- * changes no earlier file; it is journaled and kept in the state. Never throws. Concurrent
- * calls share the run in progress.
+ * Makes an automatic backup when one is due (see `sauvegardeDue`): the encrypted bytes are
+ * decrypted with the kept key and compared with the plain bytes, the file is written by the
+ * host (which refuses bytes other than those the page digested, and reads the flushed file back
+ * against the text it wrote) and its size checked, and only then are older files rotated away.
+ * A failure changes no earlier file; it is journaled and kept in the state. Never throws.
+ * Concurrent calls share the run in progress.
  */
 export function sauvegarderAutomatiquement(
   motif: MotifSauvegardeAuto,
@@ -237,15 +268,21 @@ async function executer(
     const instant = maintenant();
     if (!sauvegardeDue(etat, instant, motif)) return { etat: 'inutile' };
     const nom = nomSauvegardeAuto(instant);
-    const enveloppe = await enveloppeSauvegarde(await lireStructureStockee(), cle, instant);
-    await appelHote<string>('sauvegarde_auto_ecrire', {
+    const { clair, enveloppe, fiches } = await preparerSauvegarde(
+      await lireStructureStockee(),
+      cle,
+      instant,
+    );
+    if (!(await dechiffreALIdentique(enveloppe, cle.cle, clair))) {
+      throw new Error(RAISON_CONTROLE);
+    }
+    const ecrit = await appelHote<{ taille?: unknown } | null>('sauvegarde_auto_ecrire', {
       dossierApp: DOSSIER_APP,
       nomFichier: nom,
       ...partiesEnveloppeHote(enveloppe),
+      sha256Donnees: await sha256Hexa(enveloppe.donnees),
     });
-    const relu = await lireSauvegardeAuto(await lireFichierAuto(nom), cle);
-    if (!relu.ok) throw new Error(RAISON_RELECTURE);
-    const fiches = [...relu.tables.values()].reduce((n, x) => n + x, 0);
+    if (ecrit?.taille !== longueurEnveloppe(enveloppe)) throw new Error(RAISON_RELECTURE);
     const supprimees: string[] = [];
     const restants = (await listerSauvegardesAuto()).map((f) => f.nom);
     for (const ancien of sauvegardesASupprimer(restants)) {

@@ -92,14 +92,13 @@ export async function chiffrerSauvegarde(
 }
 
 /**
- * The plain content of an envelope, with the passphrase (key derived from the envelope's salt
- * and iterations) or a key. Fails on a wrong passphrase, damaged data or a plain text that is
- * not JSON.
+ * The plain bytes of an envelope, with the passphrase (key derived from the envelope's salt and
+ * iterations) or a key. Fails on a wrong passphrase or damaged data.
  */
-export async function dechiffrerSauvegarde(
+export async function dechiffrerOctets(
   enveloppe: EnveloppeOctets,
   cleOuPhrase: string | CryptoKey,
-): Promise<unknown> {
+): Promise<Uint8Array<ArrayBuffer>> {
   const cle =
     typeof cleOuPhrase === 'string'
       ? await deriverCleSauvegarde(cleOuPhrase, enveloppe.sel, enveloppe.iterations)
@@ -109,5 +108,23 @@ export async function dechiffrerSauvegarde(
     cle,
     tampon(enveloppe.donnees),
   );
+  return new Uint8Array(clair);
+}
+
+/**
+ * The plain content of an envelope, with the passphrase or a key. Fails on a wrong passphrase,
+ * damaged data or a plain text that is not JSON.
+ */
+export async function dechiffrerSauvegarde(
+  enveloppe: EnveloppeOctets,
+  cleOuPhrase: string | CryptoKey,
+): Promise<unknown> {
+  const clair = await dechiffrerOctets(enveloppe, cleOuPhrase);
   return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
+}
+
+/** The SHA-256 of bytes in lowercase hexadecimal. */
+export async function sha256Hexa(octets: Uint8Array): Promise<string> {
+  const empreinte = new Uint8Array(await crypto.subtle.digest('SHA-256', tampon(octets)));
+  return Array.from(empreinte, (o) => o.toString(16).padStart(2, '0')).join('');
 }

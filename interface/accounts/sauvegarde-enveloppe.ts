@@ -3,6 +3,7 @@
 // and the plain content of a backup built and checked before anything is restored.
 
 import { APP, MODULES } from '../records/catalogue';
+import { octetsJson } from '../records/json-octets';
 import type { Fiche } from '../records/types';
 import { estFicheStockable, estObjet } from './sync-paquet';
 
@@ -86,27 +87,37 @@ class Ecrivain {
   }
 }
 
-/** The envelope's JSON text (two-space indentation, byte arrays on one line) as bytes. */
-export function octetsEnveloppe(e: EnveloppeOctets): Uint8Array {
-  const tete =
+const PARTIES_ENVELOPPE = [',\n  "iv": ', ',\n  "donnees": ', '\n}'] as const;
+
+function teteEnveloppe(e: EnveloppeOctets): string {
+  return (
     `{\n  "version": ${VERSION_ENVELOPPE},\n  "algorithme": ${JSON.stringify(ALGORITHME)},\n` +
     `  "kdf": ${JSON.stringify(KDF)},\n  "iterations": ${JSON.stringify(e.iterations)},\n` +
-    `  "sel": `;
-  const parties = [',\n  "iv": ', ',\n  "donnees": ', '\n}'];
-  const taille =
-    tete.length +
-    parties.reduce((n, p) => n + p.length, 0) +
+    `  "sel": `
+  );
+}
+
+/** The byte length of the envelope's text, without writing it. */
+export function longueurEnveloppe(e: EnveloppeOctets): number {
+  return (
+    teteEnveloppe(e).length +
+    PARTIES_ENVELOPPE.reduce((n, p) => n + p.length, 0) +
     longueurTableau(e.sel) +
     longueurTableau(e.iv) +
-    longueurTableau(e.donnees);
-  const w = new Ecrivain(taille);
-  w.texte(tete);
+    longueurTableau(e.donnees)
+  );
+}
+
+/** The envelope's JSON text (two-space indentation, byte arrays on one line) as bytes. */
+export function octetsEnveloppe(e: EnveloppeOctets): Uint8Array {
+  const w = new Ecrivain(longueurEnveloppe(e));
+  w.texte(teteEnveloppe(e));
   w.tableau(e.sel);
-  w.texte(parties[0]);
+  w.texte(PARTIES_ENVELOPPE[0]);
   w.tableau(e.iv);
-  w.texte(parties[1]);
+  w.texte(PARTIES_ENVELOPPE[1]);
   w.tableau(e.donnees);
-  w.texte(parties[2]);
+  w.texte(PARTIES_ENVELOPPE[2]);
   return w.octets;
 }
 
@@ -241,6 +252,18 @@ export function contenuSauvegarde(
     if (fiches) contenu[module.table] = fiches;
   }
   return contenu;
+}
+
+/**
+ * The UTF-8 bytes of the plain content's compact JSON, the very bytes of
+ * `JSON.stringify(contenuSauvegarde(…))`, written record by record without the whole text.
+ */
+export function octetsContenuSauvegarde(
+  exporteLe: string,
+  structure: unknown,
+  tables: ReadonlyMap<string, readonly Fiche[]>,
+): Uint8Array<ArrayBuffer> {
+  return octetsJson(contenuSauvegarde(exporteLe, structure, tables));
 }
 
 /** What a decrypted backup restores. */

@@ -13,7 +13,13 @@ import {
   tableBrute,
 } from '../records/store-test-outils';
 import { verifierJournal } from './journal';
-import { ErreurRestauration, fichierSauvegarde, restaurerSauvegarde } from './sauvegarde';
+import {
+  ErreurRestauration,
+  fichierSauvegarde,
+  preparerSauvegarde,
+  restaurerSauvegarde,
+  tablesCompletes,
+} from './sauvegarde';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
@@ -24,6 +30,7 @@ import {
 import {
   contenuSauvegarde,
   lireEnveloppe,
+  octetsContenuSauvegarde,
   texteEnveloppe,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
@@ -258,6 +265,33 @@ describe('backup and restore', () => {
     vi.restoreAllMocks();
     expect(await etat()).toEqual(avant);
     expect(await lireTable(T1)).toBe(copie);
+  });
+
+  it('writes the content record by record into the very bytes of its whole JSON text', async () => {
+    await donnees();
+    await enregistrerFiche(
+      T1,
+      ficheModule1({ id: 'd', nom_client: 'Sécurité « Ébène » 👮 中' }),
+      'P',
+    );
+    const tables = await tablesCompletes();
+    const structure = {
+      ...structureParDefaut(),
+      nomOrganisme: 'Garde\u2028"Plus"',
+      logo: `data:image/png;base64,${'iVBORw0KGgo'.repeat(2000)}`,
+    };
+    for (const s of [structure, undefined, {}]) {
+      const attendu = new TextEncoder().encode(
+        JSON.stringify(contenuSauvegarde('2026-01-01T00:00:00.000Z', s, tables)),
+      );
+      const ecrit = octetsContenuSauvegarde('2026-01-01T00:00:00.000Z', s, tables);
+      expect(Buffer.from(ecrit).equals(Buffer.from(attendu))).toBe(true);
+    }
+    // A backup made now decrypts to exactly those bytes.
+    const { clair, enveloppe } = await preparerSauvegarde(structure, cle);
+    expect(JSON.parse(new TextDecoder().decode(clair))).toEqual(
+      await dechiffrerSauvegarde(enveloppe, cle.cle),
+    );
   });
 
   it('keeps the application identifier and every record with its metadata in the content', () => {

@@ -13,18 +13,19 @@ import { lireTable } from '../records/store';
 import { remplacerTables, type Progression } from '../records/store-masse';
 import type { Fiche } from '../records/types';
 import {
-  chiffrerSauvegarde,
+  chiffrerOctets,
   dechiffrerSauvegarde,
+  preparerCleSauvegarde,
   type CleSauvegarde,
 } from './sauvegarde-chiffrement';
 import {
   MESSAGE_RESTAURATION_IMPOSSIBLE,
   TYPE_MIME_SAUVEGARDE,
-  contenuSauvegarde,
   lireContenuSauvegarde,
   lireEnveloppe,
   messageSauvegardeCreee,
   nomFichierSauvegarde,
+  octetsContenuSauvegarde,
   octetsEnveloppe,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
@@ -36,18 +37,38 @@ export async function tablesCompletes(): Promise<Map<string, readonly Fiche[]>> 
   return new Map(MODULES.map((m, i) => [m.table, lues[i] as readonly Fiche[]]));
 }
 
+/** A backup made now: its plain content's bytes, their encrypted envelope, its record count. */
+export interface SauvegardePreparee {
+  clair: Uint8Array<ArrayBuffer>;
+  enveloppe: EnveloppeOctets;
+  fiches: number;
+}
+
 /**
- * The encrypted envelope of a backup made now: the plain content built from the module tables
- * (the store's in-memory copies when it holds them) and the settings, then encrypted with the
- * passphrase (or a derived key).
+ * A backup made now: the key first (a passphrase is checked and derived before any other
+ * work), then the plain content's bytes written from the module tables (the store's in-memory
+ * copies when it holds them) and the settings, then encrypted.
  */
+export async function preparerSauvegarde(
+  structure: Structure,
+  cleOuPhrase: string | CleSauvegarde,
+  maintenant: Date = new Date(),
+): Promise<SauvegardePreparee> {
+  const cle =
+    typeof cleOuPhrase === 'string' ? await preparerCleSauvegarde(cleOuPhrase) : cleOuPhrase;
+  const tables = await tablesCompletes();
+  const clair = octetsContenuSauvegarde(maintenant.toISOString(), structure, tables);
+  const fiches = [...tables.values()].reduce((n, l) => n + l.length, 0);
+  return { clair, enveloppe: await chiffrerOctets(clair, cle), fiches };
+}
+
+/** The encrypted envelope of a backup made now (see `preparerSauvegarde`). */
 export async function enveloppeSauvegarde(
   structure: Structure,
   cleOuPhrase: string | CleSauvegarde,
   maintenant: Date = new Date(),
 ): Promise<EnveloppeOctets> {
-  const contenu = contenuSauvegarde(maintenant.toISOString(), structure, await tablesCompletes());
-  return chiffrerSauvegarde(contenu, cleOuPhrase);
+  return (await preparerSauvegarde(structure, cleOuPhrase, maintenant)).enveloppe;
 }
 
 /** The whole file's text written here, as base64 (the mobile host's and the browser's save). */

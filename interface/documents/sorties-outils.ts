@@ -25,10 +25,16 @@ const ALPHABET_BASE64 = Uint8Array.from(
 const EGAL = 0x3d;
 
 /**
- * Base64 of bytes, written as ASCII bytes then decoded into a text once: backups hand hundreds
- * of megabytes to the save flow, which string concatenation and btoa cannot take in time.
+ * Base64 of bytes: the engine's own `toBase64` where it has one, else written as ASCII bytes
+ * then decoded into a text once: backups hand tens of megabytes to the save flow, which string
+ * concatenation and btoa cannot take in time.
  */
 export function base64DOctets(octets: Uint8Array): string {
+  const natif = (octets as { toBase64?: () => unknown }).toBase64;
+  if (typeof natif === 'function') {
+    const texte = natif.call(octets);
+    if (typeof texte === 'string') return texte;
+  }
   const n = octets.length;
   const sortie = new Uint8Array(Math.ceil(n / 3) * 4);
   const a = ALPHABET_BASE64;

@@ -6,6 +6,7 @@
 #include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
 #include "fichiers/utf8.hpp"
+#include "wifi/securite.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -24,6 +25,21 @@ namespace {
 
 constexpr std::string_view ERREUR_NOM = "Nom de sauvegarde automatique refusé";
 constexpr std::size_t LONGUEUR_NOM_MAX = 200;
+constexpr std::string_view ERREUR_TRANSFERT = "Sauvegarde altérée pendant son transfert à l'hôte";
+constexpr std::string_view ERREUR_RELECTURE = "Sauvegarde écrite différente à la relecture";
+
+/// The whole file, or nothing when it cannot be read.
+std::optional<std::string> lireFichierEntier(const fs::path& chemin) {
+  std::ifstream fichier(chemin, std::ios::binary);
+  if (!fichier) {
+    return std::nullopt;
+  }
+  std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
+  if (fichier.bad()) {
+    return std::nullopt;
+  }
+  return contenu;
+}
 
 bool caractereNom(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -60,16 +76,29 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
   if (!parties) {
     return ResultatCommande::echec(erreurParties);
   }
+  // The page sends the SHA-256 of the encrypted bytes it checked: what crossed the bridge must
+  // be those very bytes.
+  if (wifi::sha256Hexa(parties->donnees) != arguments.at("sha256Donnees").as_string()) {
+    return ResultatCommande::echec(std::string(ERREUR_TRANSFERT));
+  }
   std::error_code erreur;
   fs::create_directories(chemin->parent_path(), erreur);
   if (erreur) {
     return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
-  erreur = ecrireEnRemplacant(*chemin, texteEnveloppe(*parties));
+  const std::string texte = texteEnveloppe(*parties);
+  erreur = ecrireEnRemplacant(*chemin, texte);
   if (erreur) {
     return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
-  return ResultatCommande::succes(json::string(utf8Valide(chemin->string())));
+  // The flushed file read back must be the text written, byte for byte.
+  const auto relu = lireFichierEntier(*chemin);
+  if (!relu || *relu != texte) {
+    return ResultatCommande::echec(std::string(ERREUR_RELECTURE));
+  }
+  return ResultatCommande::succes(
+      json::object{{"chemin", utf8Valide(chemin->string())},
+                   {"taille", static_cast<std::int64_t>(relu->size())}});
 }
 
 ResultatCommande lister(const plateforme::LectureEnvironnement& env,
@@ -157,7 +186,8 @@ void enregistrerCommandesSauvegardesAuto(TableCommandes& table,
                      {"iterations", TypeArgument::Entier},
                      {"selBase64", TypeArgument::Texte},
                      {"ivBase64", TypeArgument::Texte},
-                     {"donneesBase64", TypeArgument::Texte}},
+                     {"donneesBase64", TypeArgument::Texte},
+                     {"sha256Donnees", TypeArgument::Texte}},
                     [env](const json::object& a) { return ecrire(env, a); });
   table.enregistrer("sauvegardes_auto_lister", {{"dossierApp", TypeArgument::Texte}},
                     [env](const json::object& a) { return lister(env, a); });

@@ -22,8 +22,9 @@ inline constexpr std::string_view DOSSIER_SAUVEGARDES_AUTO = "Sauvegardes automa
 dossierSauvegardesAuto(const plateforme::LectureEnvironnement& env, std::string_view dossierApp);
 
 /// Registers "sauvegarde_auto_ecrire" (the envelope written from its parts, see
-/// enveloppe_sauvegarde.hpp), "sauvegardes_auto_lister", "sauvegarde_auto_lire" and
-/// "sauvegarde_auto_supprimer".
+/// enveloppe_sauvegarde.hpp, once the encrypted bytes match the page's "sha256Donnees"; the file
+/// is read back after it was flushed and must be the text written; answers its "chemin" and
+/// "taille"), "sauvegardes_auto_lister", "sauvegarde_auto_lire" and "sauvegarde_auto_supprimer".
 void enregistrerCommandesSauvegardesAuto(TableCommandes& table,
                                          plateforme::LectureEnvironnement env);
 
