@@ -63,7 +63,7 @@ try {
       `sauvegarde automatique hors dérivation (construction, déchiffrement de contrôle, ` +
       `empreinte, écriture, rotation ; disque et pont exclus) : ${ms(s.auto.ms)}, ` +
       `${s.auto.fiches} fiches ` +
-      `(hôte simulé ${ms(s.auto.hoteMs)} exclu)\n` +
+      `(hôte simulé ${ms(s.auto.hoteMs)} exclu ; tables lues avant, ${ms(s.auto.lecture)})\n` +
       `restauration dans un profil vide (dérivation comprise) : ${ms(s.restauration)}, ${s.fiches} fiches, ` +
       `ratio / écriture nue ${ratio(s.restauration, nu1)} (cible ≤ 1.3) ; ` +
       `sans la dérivation ${ratio(s.restauration - s.derivation, nu1)} ; tables identiques : ${s.identique}`,

@@ -134,8 +134,9 @@ async function detailSauvegarde(
 }
 
 /**
- * An automatic backup of the filled database `nom` as the page makes it: the kept key (its
- * derivation not timed), the file built, decrypted back and compared with the plain bytes, its
+ * An automatic backup of the filled database `nom` as the page makes it, once its tables were
+ * read (timed apart, as for the manual backup): the kept key (its derivation not timed), the
+ * file built, decrypted back and compared with the plain bytes, its
  * encrypted bytes digested, handed to the host, the folder listed for the rotation. The host is
  * stood in for by an in-memory folder whose own work (base64 decoding, writing the text) is
  * timed apart and left out, as are the disk and the bridge.
@@ -169,9 +170,11 @@ async function sauvegardeAuto(nom: string) {
   };
   remplacerHoteSauvegardesAuto((commande, args) => hote.appeler(commande, args));
   try {
+    // As in the application, the tables were read once at start (timed apart).
+    const [lecture] = await chrono(() => tablesCompletes());
     const [total, r] = await chrono(() => sauvegarderAutomatiquement('demandee'));
     if (r.etat !== 'faite') throw new Error(JSON.stringify(r));
-    return { ms: total - hoteMs, hoteMs, fiches: r.fiches };
+    return { ms: total - hoteMs, hoteMs, lecture, fiches: r.fiches };
   } finally {
     remplacerHoteSauvegardesAuto(null);
     fermer();

@@ -28,17 +28,26 @@ constexpr std::size_t LONGUEUR_NOM_MAX = 200;
 constexpr std::string_view ERREUR_TRANSFERT = "Sauvegarde altérée pendant son transfert à l'hôte";
 constexpr std::string_view ERREUR_RELECTURE = "Sauvegarde écrite différente à la relecture";
 
-/// The whole file, or nothing when it cannot be read.
-std::optional<std::string> lireFichierEntier(const fs::path& chemin) {
+constexpr std::size_t MORCEAU_RELECTURE = 1 << 20;
+
+/// Whether the file holds exactly `attendu`, read back piece by piece (no second copy of a
+/// file of a hundred megabytes).
+bool fichierIdentique(const fs::path& chemin, std::string_view attendu) {
   std::ifstream fichier(chemin, std::ios::binary);
   if (!fichier) {
-    return std::nullopt;
+    return false;
   }
-  std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
-  if (fichier.bad()) {
-    return std::nullopt;
+  std::string morceau(MORCEAU_RELECTURE, '\0');
+  std::size_t lus = 0;
+  while (fichier) {
+    fichier.read(morceau.data(), static_cast<std::streamsize>(morceau.size()));
+    const auto n = static_cast<std::size_t>(fichier.gcount());
+    if (n > attendu.size() - lus || attendu.compare(lus, n, morceau.data(), n) != 0) {
+      return false;
+    }
+    lus += n;
   }
-  return contenu;
+  return !fichier.bad() && lus == attendu.size();
 }
 
 bool caractereNom(char c) {
@@ -92,13 +101,12 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
     return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
   // The flushed file read back must be the text written, byte for byte.
-  const auto relu = lireFichierEntier(*chemin);
-  if (!relu || *relu != texte) {
+  if (!fichierIdentique(*chemin, texte)) {
     return ResultatCommande::echec(std::string(ERREUR_RELECTURE));
   }
   return ResultatCommande::succes(
       json::object{{"chemin", utf8Valide(chemin->string())},
-                   {"taille", static_cast<std::int64_t>(relu->size())}});
+                   {"taille", static_cast<std::int64_t>(texte.size())}});
 }
 
 ResultatCommande lister(const plateforme::LectureEnvironnement& env,
