@@ -113,6 +113,21 @@ TEST(Fenetre, ContexteSecuriseAvecStockageEtCrypto) {
   EXPECT_EQ(page.at("uuid"), true);
 }
 
+TEST(Fenetre, Base64DuMoteurStandard) {
+  // Backups take the engine's Uint8Array.prototype.toBase64 when it has one: it must give the
+  // standard padded text, the same as btoa, whatever the length modulo 3.
+  const auto page = valeur(R"(
+    const differences = [];
+    for (const n of [0, 1, 2, 3, 4, 5, 259]) {
+      const o = Uint8Array.from({ length: n }, (_, i) => (i * 37 + 11) % 256);
+      const attendu = btoa(String.fromCharCode(...o));
+      if (typeof o.toBase64 === 'function' && o.toBase64() !== attendu) differences.push(n);
+    }
+    return { natif: typeof Uint8Array.prototype.toBase64 === 'function', differences };)");
+  EXPECT_TRUE(page.at("differences").as_array().empty()) << page;
+  std::printf("  toBase64 du moteur : %s\n", page.at("natif").as_bool() ? "oui" : "non");
+}
+
 TEST(Fenetre, TailleMinimaleImposee) {
   // The test asked for a 200 x 200 default size; the minimum inner size wins.
   GtkWidget* vue = GTK_WIDGET(shellEnCours->vue());
