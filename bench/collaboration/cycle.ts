@@ -1,9 +1,9 @@
 // Page side of the owner-cycle benchmark: the real `ServeurProprietaire` over a store holding
-// N records per module, in a page of the test host (its desktop bridge present). The two
-// commands that carry the whole snapshot (start and publish) are answered in the page as the
-// host answers them, because the test host's framing refuses bodies above 4 MiB; their text is
-// kept so that the launcher can time the host's side of them in process. Every other command
-// (the pull) goes to the test host. Exposed as window.riviroBenchCycle.
+// N records per module, in a page of the test host (its desktop bridge present). The commands
+// that carry the snapshot (start, whole publish, publish by changes) are answered in the page
+// as the host answers them, because the test host's framing refuses bodies above 4 MiB; the
+// launcher times the host's side of them in process on texts the page built. Every other
+// command (the pull) goes to the test host. Exposed as window.riviroBenchCycle.
 
 import { MODULES } from '../../interface/records/catalogue';
 import {
@@ -17,7 +17,11 @@ import { ServeurProprietaire } from '../../interface/collaboration/proprietaire'
 import { fichesGenerees } from '../magasin/donnees';
 
 const BASE = 'bench_cycle';
-const COMMANDES_SNAPSHOT = ['demarrer_serveur_wifi', 'maj_snapshot_wifi'];
+const COMMANDES_SNAPSHOT = [
+  'demarrer_serveur_wifi',
+  'maj_snapshot_wifi',
+  'maj_partielle_snapshot_wifi',
+];
 
 /** The last two bodies of each stood-in command, as the bridge sent them (no copy is made). */
 const corpsRetenus = new Map<string, string[]>();
@@ -44,8 +48,8 @@ window.fetch = (entree: RequestInfo | URL, init?: RequestInit) => {
     corpsRetenus.set(commande, [corps, ...(corpsRetenus.get(commande) ?? []).slice(0, 1)]);
     revision++;
     const valeur =
-      commande === 'maj_snapshot_wifi'
-        ? { ok: true, revision }
+      commande !== 'demarrer_serveur_wifi'
+        ? { ok: true, revision, base: `banc-${revision}` }
         : {
             actif: true,
             ip: '127.0.0.1',
@@ -103,11 +107,27 @@ const bench = {
     );
   },
 
-  /** The snapshot build alone (wall time), right after a change. */
+  /** The whole snapshot's build alone (wall time), right after a change. */
   async construire() {
     const debut = performance.now();
     const texte = await serveur.snapshot.construire();
     return { duree: performance.now() - debut, taille: texte.length };
+  },
+
+  /**
+   * Two states one changed record apart, as texts for the host's side: both whole snapshots
+   * and the changes from each to the other (not timed).
+   */
+  async paireDeSnapshots() {
+    const avant = await serveur.snapshot.etat();
+    await bench.changer();
+    const apres = await serveur.snapshot.etat();
+    return {
+      avant: serveur.snapshot.texteEntier(avant),
+      apres: serveur.snapshot.texteEntier(apres),
+      aller: serveur.snapshot.changements(avant, apres) ?? '',
+      retour: serveur.snapshot.changements(apres, avant) ?? '',
+    };
   },
 
   /** Builds the snapshot and keeps it for `pontSeul` (not timed). */
@@ -130,7 +150,8 @@ const bench = {
   snapshotRetenu(commande: string, rang = 0): string {
     const corps = corpsRetenus.get(commande)?.[rang];
     if (!corps) return '';
-    return (JSON.parse(corps) as { arguments: { snapshotJson: string } }).arguments.snapshotJson;
+    const args = (JSON.parse(corps) as { arguments: Record<string, string> }).arguments;
+    return args.snapshotJson ?? args.changementsJson ?? '';
   },
 
   appels: () => Object.fromEntries(appels),

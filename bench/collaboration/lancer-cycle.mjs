@@ -3,7 +3,8 @@
 // each: the page's main-thread time (DevTools' task duration, counted by the renderer around
 // the cycle alone, as CPU time of the thread and as wall time) and the cycle's wall time; then
 // the host's side of the same cycles, timed in process by `riviro_banc_wifi cycle` on the very
-// snapshot texts the page produced. Prints the figures; asserts nothing.
+// texts the page produced (whole snapshots and the changes between them). Prints the figures;
+// asserts nothing.
 //   node bench/collaboration/lancer-cycle.mjs [--fiches 10000] [--tours 15]
 import { execFile } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -100,14 +101,8 @@ try {
     await jouer('changer');
     construction.push(await mesurer('construire'));
   }
-  // The last two publishes, one record apart, for the host's side.
-  for (let i = 0; i < 2; i++) {
-    await jouer('changer');
-    await jouer('cycle');
-  }
-  const snapshotAvant = await jouer('snapshotRetenu', 'maj_snapshot_wifi', 1);
-  const snapshotApres = await jouer('snapshotRetenu', 'maj_snapshot_wifi', 0);
-
+  // Two states one record apart, for the host's side.
+  const paire = await jouer('paireDeSnapshots');
   const ligne = (titre, liste, cle) =>
     console.log(
       `${titre} : médiane ${ms(mediane(liste.map((t) => t[cle])))}, ` +
@@ -132,23 +127,34 @@ try {
   console.log(
     `  durée du cycle dans la page : médiane ${ms(mediane(apresChangement.map((t) => t.r.duree)))} (cible < 250 ms)`,
   );
-  console.log(`construction du snapshot seule après une modification, 5 tours :`);
+  console.log(`construction du snapshot entier seule après une modification (premier envoi), 5 tours :`);
   ligne('  temps du fil principal (CPU)', construction, 'cpu');
   ligne('  temps du fil principal (horloge)', construction, 'mur');
-  console.log(`pont de l'hôte de test seul, la même publication (corps JSON et requête HTTP) :`);
+  console.log(
+    `pont de l'hôte de test seul, un snapshot entier (premier envoi ; corps JSON et requête HTTP) :`,
+  );
   ligne('  temps du fil principal (CPU)', pont, 'cpu');
   ligne('  temps du fil principal (horloge)', pont, 'mur');
   console.log(
-    `  cycle après une modification sans ce pont (médianes, CPU) : ${ms(mediane(apresChangement.map((t) => t.cpu)) - mediane(pont.map((t) => t.cpu)))}`,
+    `taille des changements envoyés après une fiche modifiée : ${paire.aller.length} caractères ` +
+      `(snapshot entier : ${paire.apres.length})`,
   );
   console.log(`commandes reçues par le pont : ${JSON.stringify(await jouer('appels'))}`);
 
-  const avant = path.join(dossier, 'avant.json');
-  const apres = path.join(dossier, 'apres.json');
-  await writeFile(avant, snapshotAvant);
-  await writeFile(apres, snapshotApres);
+  const fichiers = [];
+  for (const nom of ['avant', 'apres', 'aller', 'retour']) {
+    fichiers.push(path.join(dossier, `${nom}.json`));
+    await writeFile(fichiers.at(-1), paire[nom]);
+  }
   console.log(`\ncôté hôte, dans le processus (${path.relative(process.cwd(), BANC_WIFI)}) :`);
-  const { stdout } = await promisify(execFile)(BANC_WIFI, ['cycle', avant, apres, String(TOURS)]);
+  const { stdout } = await promisify(execFile)(BANC_WIFI, [
+    'cycle',
+    fichiers[0],
+    fichiers[1],
+    String(TOURS),
+    fichiers[2],
+    fichiers[3],
+  ]);
   process.stdout.write(stdout);
   console.log(`charge moyenne à la fin (1, 5, 15 min) : ${charge()}`);
 } finally {

@@ -9,12 +9,13 @@
 //                               process (no socket): idle, one record changed, first load, and
 //                               twenty phones polling every 4 s for 60 s of simulated time while
 //                               the owner republishes every 2 s and changes a record every 10 s.
-//   banc_wifi cycle <avant> <apres> [tours]
+//   banc_wifi cycle <avant> <apres> [tours] [<aller> <retour>]
 //                               the host's side of the owner's cycle on the owner page's own
 //                               snapshot texts (files <avant> and <apres>, one record apart):
-//                               the start with <avant>, then the idle cycle's pull, and the
+//                               the start with <avant>, then the idle cycle's pull, the whole
 //                               publish after one change (<apres>, <avant>, <apres>… in turn),
-//                               each through the command table.
+//                               and the publish by changes (<aller> from <avant> to <apres>,
+//                               <retour> back, in turn), each through the command table.
 //   banc_wifi charge <port> <chemin> <secondes>
 //                               latency of normal GETs of <chemin> on 127.0.0.1:<port> (one
 //                               every 50 ms) while 1,000 idle connections and 300 slowloris
@@ -468,9 +469,12 @@ std::string lireFichier(const std::string& chemin) {
   return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
 }
 
-int cycle(const std::string& cheminAvant, const std::string& cheminApres, int tours) {
+int cycle(const std::string& cheminAvant, const std::string& cheminApres, int tours,
+          const std::string& cheminAller, const std::string& cheminRetour) {
   const std::string avant = lireFichier(cheminAvant);
   const std::string apres = lireFichier(cheminApres);
+  const std::string aller = cheminAller.empty() ? std::string() : lireFichier(cheminAller);
+  const std::string retour = cheminRetour.empty() ? std::string() : lireFichier(cheminRetour);
   if (avant.empty() || apres.empty()) {
     std::cerr << "snapshot introuvable ou vide\n";
     return 1;
@@ -508,6 +512,26 @@ int cycle(const std::string& cheminAvant, const std::string& cheminApres, int to
       return 1;
     }
   }
+  std::vector<double> partielles;
+  if (!aller.empty() && !retour.empty()) {
+    r = table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", avant}});
+    for (int i = 0; r.ok && i < tours; ++i) {
+      const json::value resultat = json::parse(r.valeur.as_string());
+      if (!resultat.as_object().contains("base")) {
+        std::cerr << "changements refusés : " << resultat << "\n";
+        return 1;
+      }
+      const json::value arguments = json::object{{"base", resultat.at("base")},
+                                                 {"changementsJson", i % 2 == 0 ? aller : retour}};
+      debut = Horloge_::now();
+      r = table.appeler("maj_partielle_snapshot_wifi", arguments);
+      partielles.push_back(ms(Horloge_::now() - debut));
+    }
+    if (!r.ok) {
+      std::cerr << r.erreur << "\n";
+      return 1;
+    }
+  }
   runtime->arreter();
   std::printf("  snapshot publié : %.2f Mo\n", static_cast<double>(avant.size()) / 1e6);
   std::printf("  demarrer_serveur_wifi avec ce snapshot : %.1f ms\n", dureeDemarrage);
@@ -518,6 +542,12 @@ int cycle(const std::string& cheminAvant, const std::string& cheminApres, int to
               "médiane %.1f ms, min %.1f ms, max %.1f ms\n",
               mediane(publications), *std::min_element(publications.begin(), publications.end()),
               *std::max_element(publications.begin(), publications.end()));
+  if (!partielles.empty())
+    std::printf("  après une fiche modifiée, maj_partielle_snapshot_wifi (%zu caractères) : "
+                "médiane %.2f ms, min %.2f ms, max %.2f ms\n",
+                aller.size(), mediane(partielles),
+                *std::min_element(partielles.begin(), partielles.end()),
+                *std::max_element(partielles.begin(), partielles.end()));
   return 0;
 }
 
@@ -532,11 +562,12 @@ int main(int argc, char** argv) {
   if (mode == "telephones")
     return telephones();
   if (mode == "cycle" && argc > 3)
-    return cycle(argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 15);
+    return cycle(argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 15, argc > 6 ? argv[5] : "",
+                 argc > 6 ? argv[6] : "");
   if (mode == "charge" && argc > 4)
     return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
   std::cerr
       << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
-         "banc_wifi cycle <avant> <apres> [tours] | banc_wifi charge <port> <chemin> <secondes>\n";
+         "banc_wifi cycle <avant> <apres> [tours] [<aller> <retour>] | banc_wifi charge <port> <chemin> <secondes>\n";
   return 2;
 }

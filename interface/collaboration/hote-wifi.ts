@@ -131,13 +131,45 @@ export async function etatServeur(): Promise<StatutServeur> {
   }
 }
 
-export async function publierSnapshot(
-  snapshotJson: string,
-): Promise<{ ok: boolean; revision: number }> {
+export interface ResultatPublication {
+  ok: boolean;
+  revision: number;
+  /** The desktop host's name for this snapshot, the base of the next one sent by changes. */
+  base?: string;
+  /** Why changes were refused ("base_differente": send the whole snapshot). */
+  code?: string;
+}
+
+function lirePublication(r: unknown): ResultatPublication {
+  const o = objet(r);
+  return {
+    ok: o.ok === true,
+    revision: typeof o.revision === 'number' ? o.revision : 0,
+    ...(typeof o.base === 'string' && o.base !== '' ? { base: o.base } : {}),
+    ...(typeof o.code === 'string' ? { code: o.code } : {}),
+  };
+}
+
+export async function publierSnapshot(snapshotJson: string): Promise<ResultatPublication> {
   const r = await appeler('maj_snapshot_wifi', 'updateWifiSnapshot', { snapshotJson });
   if (r === undefined) return { ok: false, revision: 0 };
-  const o = objet(r);
-  return { ok: o.ok === true, revision: typeof o.revision === 'number' ? o.revision : 0 };
+  return lirePublication(r);
+}
+
+/**
+ * The snapshot as its changes since the one the desktop host named `base`; null without the
+ * desktop bridge (the mobile plug-in and a plain browser only take whole snapshots).
+ */
+export async function publierChangements(
+  base: string,
+  changementsJson: string,
+): Promise<ResultatPublication | null> {
+  if (!pontBureau()) return null;
+  const r = await appelerCommandeBureau<unknown>('maj_partielle_snapshot_wifi', {
+    base,
+    changementsJson,
+  });
+  return lirePublication(analyser(r));
 }
 
 export async function tirerMutations(): Promise<ResultatTirage> {

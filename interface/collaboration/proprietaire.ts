@@ -9,15 +9,22 @@ import {
   arreterServeur,
   demarrerServeur,
   hotePresent,
+  publierChangements,
   publierSnapshot,
   revoquerSession,
   statutParDefaut,
   tirerMutations,
+  type ResultatPublication,
   type SessionWifi,
   type StatutServeur,
 } from './hote-wifi';
 import { ACTION_MUTATION_IGNOREE, trierMutations } from './mutations-tirees';
-import { CLE_INVITATIONS, ConstructeurSnapshot, signatureMagasin } from './snapshot';
+import {
+  CLE_INVITATIONS,
+  ConstructeurSnapshot,
+  signatureMagasin,
+  type EtatSnapshot,
+} from './snapshot';
 
 export const PERIODE_CYCLE_MS = 2000;
 export const MESSAGE_NATIF_SEULEMENT =
@@ -64,6 +71,8 @@ export class ServeurProprietaire {
   private enCours = false;
   private relancer = false;
   private signaturePubliee: string | null = null;
+  /** The last snapshot the host accepted, and its name there when it takes changes from it. */
+  private publie: { etat: EtatSnapshot; base: string | null } | null = null;
   readonly snapshot = new ConstructeurSnapshot();
   rappels: RappelsProprietaire = {};
 
@@ -100,12 +109,14 @@ export class ServeurProprietaire {
         await arreterServeur();
         this.changer(statutParDefaut());
         this.signaturePubliee = null;
+        this.publie = null;
         await ajouterEntreeJournal(auteur, 'ARRET_WIFI_LOCAL', 'serveur_lan', 'arrete');
         return { message: MESSAGE_ARRET };
       }
-      const texte = await this.snapshot.construire();
+      const etat = await this.snapshot.etat();
       const signature = signatureMagasin();
-      const statut = await demarrerServeur(texte);
+      this.publie = null;
+      const statut = await demarrerServeur(this.snapshot.texteEntier(etat));
       this.signaturePubliee = signature;
       this.changer(statut);
       await ajouterEntreeJournal(auteur, 'DEMARRAGE_WIFI_LOCAL', statut.url_base, 'actif');
@@ -190,11 +201,36 @@ export class ServeurProprietaire {
     if (rien && signature === this.signaturePubliee) {
       return { appliquees, ignorees: ignorees.length, publie: false };
     }
-    const texte = await this.snapshot.construire();
-    const r = await publierSnapshot(texte);
+    const r = await this.publier(await this.snapshot.etat());
     this.signaturePubliee = signature;
     if (r.ok && this.statut.actif) this.changer({ ...this.statut, revision: r.revision });
     return { appliquees, ignorees: ignorees.length, publie: true };
+  }
+
+  /**
+   * Hands the snapshot to the host: only its changes since the last accepted one when the host
+   * named that one, else (first publish, another host, changes refused or failing) whole.
+   */
+  private async publier(etat: EtatSnapshot): Promise<ResultatPublication> {
+    const publie = this.publie;
+    this.publie = null;
+    if (publie?.base) {
+      const changements = this.snapshot.changements(publie.etat, etat);
+      if (changements !== null) {
+        try {
+          const r = await publierChangements(publie.base, changements);
+          if (r?.ok && r.base) {
+            this.publie = { etat, base: r.base };
+            return r;
+          }
+        } catch {
+          // The whole snapshot below.
+        }
+      }
+    }
+    const r = await publierSnapshot(this.snapshot.texteEntier(etat));
+    if (r.ok) this.publie = { etat, base: r.base ?? null };
+    return r;
   }
 
   /** Revokes a device's session; returns the message for the team screen. */

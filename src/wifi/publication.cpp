@@ -7,12 +7,12 @@ namespace riviro::wifi {
 
 namespace json = boost::json;
 
-namespace {
-
 ElementPartage publierElement(const json::value& element, LecteurCle cle) {
   return std::make_shared<const ElementPublie>(
       ElementPublie{cle(element), json::serialize(element)});
 }
+
+namespace {
 
 std::vector<std::pair<std::string, ListePartagee>> publierTables(const json::object& tables) {
   std::vector<std::pair<std::string, ListePartagee>> publiees;
@@ -139,6 +139,35 @@ ListePartagee apresChangement(const ListePartagee& avant, const json::array& apr
   for (const json::value& element : apres) {
     std::string cleElement = lecteur(element);
     if (cleElement == cle) {
+      elements.push_back(publierElement(element, lecteur));
+      continue;
+    }
+    const ElementPartage* ancien = prochainAncien();
+    if (ancien == nullptr || (*ancien)->cle != cleElement)
+      return std::make_shared<const ListePubliee>(apres, lecteur);
+    elements.push_back(*ancien);
+  }
+  if (prochainAncien() != nullptr)
+    return std::make_shared<const ListePubliee>(apres, lecteur);
+  return std::make_shared<const ListePubliee>(std::move(elements));
+}
+
+ListePartagee apresChangements(const ListePartagee& avant, const json::value& apres,
+                               const ClesTouchees& cles, LecteurCle lecteur) {
+  if (!apres.is_array() || !avant || !avant->estTableau())
+    return std::make_shared<const ListePubliee>(apres, lecteur);
+  const std::vector<ElementPartage>& anciens = avant->elements();
+  std::size_t suivant = 0;
+  const auto prochainAncien = [&]() -> const ElementPartage* {
+    while (suivant < anciens.size() && cles.contains(anciens[suivant]->cle))
+      ++suivant;
+    return suivant < anciens.size() ? &anciens[suivant++] : nullptr;
+  };
+  std::vector<ElementPartage> elements;
+  elements.reserve(apres.get_array().size());
+  for (const json::value& element : apres.get_array()) {
+    std::string cleElement = lecteur(element);
+    if (cles.contains(cleElement)) {
       elements.push_back(publierElement(element, lecteur));
       continue;
     }
@@ -285,6 +314,8 @@ std::shared_ptr<Changements> comparer(const Publication& avant, const Publicatio
     return changements;
   for (const auto& [nom, liste] : *apres.tables) {
     const ListePartagee ancienne = avant.table(nom);
+    if (ancienne == liste)
+      continue;  // the same list: nothing to compare
     std::set<std::string> cles;
     if (!ancienne) {
       // A new table: every record is new.

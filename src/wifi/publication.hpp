@@ -43,6 +43,8 @@ using LecteurCle = std::string (*)(const boost::json::value& element);
 [[nodiscard]] std::string cleEnregistrement(const boost::json::value& element);
 /// A tombstone's `table` and `id` joined by a line feed.
 [[nodiscard]] std::string cleTombstone(const boost::json::value& element);
+/// One element serialised with its key.
+[[nodiscard]] ElementPartage publierElement(const boost::json::value& element, LecteurCle cle);
 
 /// One published list (a table's records, or the tombstones), or the text of a value that is
 /// not an array.
@@ -95,6 +97,16 @@ using ListePartagee = std::shared_ptr<const ListePubliee>;
                                             const boost::json::array& apres, std::string_view cle,
                                             LecteurCle lecteur);
 
+/// Keys of the elements a set of changes touched.
+using ClesTouchees = std::set<std::string, std::less<>>;
+
+/// The list after changes of the elements keyed in `cles` (replaced, added or removed, anywhere):
+/// the other elements of `apres` reuse the texts of `avant`, which must hold them in the same
+/// order; the whole array is serialised again when it does not.
+[[nodiscard]] ListePartagee apresChangements(const ListePartagee& avant,
+                                             const boost::json::value& apres,
+                                             const ClesTouchees& cles, LecteurCle lecteur);
+
 /// Everything the snapshot route sends that is the same for every account.
 struct Publication {
   std::uint64_t revision = 0;
@@ -108,6 +120,7 @@ struct Publication {
 using PublicationPartagee = std::shared_ptr<const Publication>;
 
 struct Changements;
+struct BaseProprietaire;
 
 /// The serialised pieces of an owner's snapshot, prepared before the lock is taken; the members
 /// the snapshot lacks stay null and are taken from the state when it is applied.
@@ -122,6 +135,9 @@ struct PublicationPreparee {
   /// The publication it was compared with, and what differs from it (null: not compared).
   PublicationPartagee base;
   std::shared_ptr<const Changements> changements;
+  /// The owner's data as sent, before the pending mutations were replayed on it: installed as
+  /// the base of the next snapshot sent by changes (see snapshot.hpp).
+  std::shared_ptr<BaseProprietaire> proprietaire;
 };
 
 /// What one revision changed, by record: the keys of the records added, changed or removed per

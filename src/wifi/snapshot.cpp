@@ -3,6 +3,7 @@
 #include "wifi/valeurs.hpp"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace riviro::wifi {
@@ -67,14 +68,7 @@ std::string_view idDe(const json::value& enregistrement) {
   return texte(enregistrement.get_object(), "id");
 }
 
-std::variant<Snapshot, std::string> analyserSnapshot(std::string_view texteSnapshot) {
-  boost::system::error_code erreur;
-  json::value valeur = json::parse(texteSnapshot, erreur);
-  if (erreur)
-    return erreur.message();
-  if (!valeur.is_object())
-    return std::string("un objet JSON est attendu");
-  json::object& objet = valeur.get_object();
+Snapshot extraireSnapshot(json::object& objet) {
   Snapshot snapshot;
   snapshot.app_nom = texteSiPresent(objet, "app_nom");
   snapshot.app_version = texteSiPresent(objet, "app_version");
@@ -85,6 +79,16 @@ std::variant<Snapshot, std::string> analyserSnapshot(std::string_view texteSnaps
   snapshot.tables = extraire<json::object>(objet, "tables");
   snapshot.tombstones = extraire<json::array>(objet, "tombstones");
   return snapshot;
+}
+
+std::variant<Snapshot, std::string> analyserSnapshot(std::string_view texteSnapshot) {
+  boost::system::error_code erreur;
+  json::value valeur = json::parse(texteSnapshot, erreur);
+  if (erreur)
+    return erreur.message();
+  if (!valeur.is_object())
+    return std::string("un objet JSON est attendu");
+  return extraireSnapshot(valeur.get_object());
 }
 
 void rejouerMutations(json::object& tables, const json::array& mutations) {
@@ -114,16 +118,72 @@ void rejouerMutations(json::object& tables, const json::array& mutations) {
   }
 }
 
+std::map<std::string, ClesTouchees, std::less<>> clesDesMutations(const json::array& mutations) {
+  std::map<std::string, ClesTouchees, std::less<>> cles;
+  for (const json::value& valeur : mutations) {
+    if (!valeur.is_object())
+      continue;
+    const json::object& mutation = valeur.get_object();
+    const std::string_view type = texte(mutation, "type");
+    const json::value* record = mutation.if_contains("record");
+    if (type == "upsert" && record != nullptr)
+      cles[std::string(texte(mutation, "table"))].emplace(cleEnregistrement(*record));
+    else if (type == "delete")
+      cles[std::string(texte(mutation, "table"))].emplace(texte(mutation, "id"));
+  }
+  return cles;
+}
+
+std::vector<std::pair<std::string, ListePartagee>>
+listesApresRejeu(const std::vector<std::pair<std::string, ListePartagee>>& avant,
+                 const json::object& tables, const json::array& mutations) {
+  const auto cles = clesDesMutations(mutations);
+  std::vector<std::pair<std::string, ListePartagee>> listes;
+  listes.reserve(tables.size());
+  std::size_t i = 0;
+  for (const auto& membre : tables) {
+    const std::string_view nom = membre.key();
+    ListePartagee liste;
+    if (i < avant.size() && avant[i].first == nom)
+      liste = avant[i].second;
+    const auto touchees = cles.find(nom);
+    if (touchees != cles.end() || !liste) {
+      liste = apresChangements(liste, membre.value(), touchees != cles.end() ? touchees->second
+                                                                             : ClesTouchees{},
+                               &cleEnregistrement);
+      (void)liste->texte();
+    }
+    listes.emplace_back(std::string(nom), std::move(liste));
+    ++i;
+  }
+  return listes;
+}
+
 PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& mutations,
                                      std::uint64_t tirages, PublicationPartagee base) {
   std::optional<json::value> structure;
   if (snapshot.structure)
     structure.emplace(*snapshot.structure);  // small: the organisation settings
-  if (snapshot.tables)
-    rejouerMutations(*snapshot.tables, mutations);
+  // Serialised as the owner sent them; the pending mutations are then replayed on the tables
+  // and only the records they touched are serialised again.
   PublicationPreparee preparee = preparerPublication(
       structure ? &*structure : nullptr, snapshot.tables ? &*snapshot.tables : nullptr,
       snapshot.tombstones ? &*snapshot.tombstones : nullptr);
+  auto proprietaire = std::make_shared<BaseProprietaire>();
+  proprietaire->app_nom = snapshot.app_nom;
+  proprietaire->app_version = snapshot.app_version;
+  proprietaire->identifiant_paquet = snapshot.identifiant_paquet;
+  proprietaire->structure = snapshot.structure;
+  proprietaire->comptes = snapshot.comptes;
+  proprietaire->invitations = snapshot.invitations;
+  proprietaire->tombstones = snapshot.tombstones;
+  if (snapshot.tables) {
+    proprietaire->tables = *preparee.tables;
+    if (!mutations.empty()) {
+      rejouerMutations(*snapshot.tables, mutations);
+      preparee.tables = listesApresRejeu(*preparee.tables, *snapshot.tables, mutations);
+    }
+  }
   preparee.mutationsRejouees = mutations.size();
   preparee.tirages = tirages;
   if (base) {
@@ -141,6 +201,21 @@ PublicationPreparee preparerSnapshot(Snapshot& snapshot, const json::array& muta
     }
     preparee.base = std::move(base);
   }
+  proprietaire->listeStructure = preparee.structure;
+  proprietaire->listeTombstones = preparee.tombstones;
+  if (proprietaire->tables && preparee.tables) {
+    // The owner's lists that the replay left alone are the published ones.
+    const auto touchees = clesDesMutations(mutations);
+    for (auto& [nom, liste] : *proprietaire->tables) {
+      if (touchees.contains(nom))
+        continue;
+      for (const auto& [nomPublie, publiee] : *preparee.tables) {
+        if (nomPublie == nom)
+          liste = publiee;
+      }
+    }
+  }
+  preparee.proprietaire = std::move(proprietaire);
   return preparee;
 }
 
@@ -174,6 +249,38 @@ changementsDuSnapshot(const WifiState& etat, const PublicationPreparee* preparee
   for (const auto& [table, id] : rejouees)
     changements->tables[table].insert(id);
   return changements;
+}
+
+/// The owner's data just accepted becomes the base of the next snapshot sent by changes; the
+/// members it lacks are those of the previous base. Without it, no base.
+void installerBase(WifiState& etat, PublicationPreparee* preparee) {
+  if (preparee == nullptr || !preparee->proprietaire) {
+    etat.base_proprietaire.reset();
+    return;
+  }
+  std::shared_ptr<BaseProprietaire> base = std::move(preparee->proprietaire);
+  if (const BaseProprietaire* avant = etat.base_proprietaire.get()) {
+    const auto heriter = [](auto& membre, const auto& ancien) {
+      if (!membre && ancien)
+        membre = ancien;
+    };
+    heriter(base->app_nom, avant->app_nom);
+    heriter(base->app_version, avant->app_version);
+    heriter(base->identifiant_paquet, avant->identifiant_paquet);
+    heriter(base->comptes, avant->comptes);
+    heriter(base->invitations, avant->invitations);
+    if (!base->structure && avant->structure) {
+      base->structure = avant->structure;
+      base->listeStructure = avant->listeStructure;
+    }
+    if (!base->tombstones && avant->tombstones) {
+      base->tombstones = avant->tombstones;
+      base->listeTombstones = avant->listeTombstones;
+    }
+    heriter(base->tables, avant->tables);
+  }
+  base->jeton = etat.instance + "-" + std::to_string(++etat.publications_proprietaire);
+  etat.base_proprietaire = std::move(base);
 }
 
 }  // namespace
@@ -236,6 +343,7 @@ void appliquerSnapshot(WifiState& etat, Snapshot&& snapshot, PublicationPreparee
   etat.revision += 1;
   changements->revision = etat.revision;
   noterChangements(etat, std::move(changements));
+  installerBase(etat, preparee);
 
   if (preparee == nullptr || (snapshot.tables && !prete) || (!snapshot.tables && !avant)) {
     etat.publication.reset();  // built again from the state by the next reader

@@ -9,6 +9,7 @@
 #include "wifi/securite.hpp"
 #include "wifi/sessions.hpp"
 #include "wifi/snapshot.hpp"
+#include "wifi/snapshot_partiel.hpp"
 
 #include <string>
 
@@ -40,6 +41,7 @@ WifiRuntime::WifiRuntime(ConfigurationWifi configuration)
   if (!configuration_.nouveauJeton) {
     configuration_.nouveauJeton = &wifi::nouveauJetonSession;
   }
+  etat_.instance = configuration_.nouveauJeton().substr(0, 16);
 }
 
 WifiRuntime::~WifiRuntime() { arreter(); }
@@ -168,6 +170,35 @@ std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_vie
     const std::lock_guard<std::mutex> garde(verrou_);
     wifi::appliquerSnapshot(etat_, std::move(snapshot), &preparee);
     resultat = json::object{{"ok", true}, {"revision", etat_.revision}};
+    if (etat_.base_proprietaire)
+      resultat["base"] = etat_.base_proprietaire->jeton;
+    sauvegarde = sauvegardeDuPlafondSansVerrou();
+    publication = etat_.publication;
+  }
+  joindre(publication);
+  ecrireSauvegarde(std::move(sauvegarde));
+  return resultat;
+}
+
+std::variant<json::object, std::string>
+WifiRuntime::majSnapshotPartiel(std::string_view base, std::string_view changementsJson) {
+  auto analyse = wifi::analyserSnapshotPartiel(base, changementsJson);
+  if (auto* erreur = std::get_if<std::string>(&analyse)) {
+    return "Changements du snapshot invalides : " + *erreur;
+  }
+  std::optional<Sauvegarde> sauvegarde;
+  json::object resultat;
+  std::shared_ptr<const wifi::Publication> publication;
+  {
+    const std::lock_guard<std::mutex> garde(verrou_);
+    if (!wifi::appliquerSnapshotPartiel(etat_, std::move(std::get<wifi::SnapshotPartiel>(analyse)))) {
+      return json::object{{"ok", false},
+                          {"code", wifi::REFUS_BASE_DIFFERENTE},
+                          {"revision", etat_.revision}};
+    }
+    resultat = json::object{{"ok", true},
+                            {"revision", etat_.revision},
+                            {"base", etat_.base_proprietaire->jeton}};
     sauvegarde = sauvegardeDuPlafondSansVerrou();
     publication = etat_.publication;
   }

@@ -32,6 +32,7 @@ struct Publication;
 struct PublicationPreparee;
 struct Changements;
 struct Snapshot;
+struct BaseProprietaire;
 }  // namespace wifi
 
 /// A session lasts 24 hours from its creation.
@@ -92,6 +93,11 @@ struct WifiState {
   std::map<std::string, EchecsConnexion, std::less<>> echecs_adresse;
   std::deque<SessionTerminee> sessions_terminees;
   std::uint64_t revision_plafond = 0;
+  // The owner's last accepted snapshot (see snapshot.hpp), the count of those accepted in this
+  // run, and this run's random name, which makes a base of an earlier run unknown.
+  std::shared_ptr<const wifi::BaseProprietaire> base_proprietaire;
+  std::uint64_t publications_proprietaire = 0;
+  std::string instance;
 };
 
 /// What the server needs from outside; tests replace every part.
@@ -144,8 +150,15 @@ class WifiRuntime {
   /// Clears the running flag, closes the listener and the connections (answers in progress get
   /// at most DELAI_FIN_ARRET to finish) and saves the state file.
   void arreter();
-  /// {"ok": true, "revision": n}, or the French error when the text does not parse.
+  /// {"ok": true, "revision": n, "base": the name of this snapshot as a base for the next one
+  /// sent by changes}, or the French error when the text does not parse.
   std::variant<boost::json::object, std::string> majSnapshot(std::string_view snapshotJson);
+  /// The owner's snapshot sent as its changes from `base` (snapshot_partiel.hpp): the same
+  /// answer as majSnapshot, or {"ok": false, "code": "base_differente", "revision": n} with the
+  /// state untouched when `base` is not the state's (the owner then sends the whole snapshot),
+  /// or the French error when the text is not valid changes.
+  std::variant<boost::json::object, std::string> majSnapshotPartiel(std::string_view base,
+                                                                    std::string_view changementsJson);
   /// The pull result: pending mutations (then cleared), changed accounts and invitations,
   /// active sessions, revision.
   boost::json::object tirerMutations();
