@@ -288,8 +288,10 @@ const std::string SNAPSHOT = R"({"identifiant_paquet":"com.riviro.zurovaro_zerir
                              R"("pin_hash_hex":"p","actif":true}],"tables":{"t":[]}})";
 
 TEST_F(Commandes, PublierTirerRevoquer) {
-  EXPECT_EQ(appeler("maj_snapshot_wifi", {{"snapshotJson", SNAPSHOT}}),
-            json::value({{"ok", true}, {"revision", 2}}));
+  const json::value publie = appeler("maj_snapshot_wifi", {{"snapshotJson", SNAPSHOT}});
+  EXPECT_EQ(publie.at("ok"), true);
+  EXPECT_EQ(publie.at("revision"), 2);
+  const std::string base(publie.at("base").as_string());
   const ResultatCommande invalide =
       table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", "{"}});
   EXPECT_FALSE(invalide.ok);
@@ -311,6 +313,25 @@ TEST_F(Commandes, PublierTirerRevoquer) {
   EXPECT_EQ(tire.at("sessions").at(0).at("token"), jeton.c_str());
   EXPECT_FALSE(tire.at("sessions").at(0).as_object().contains("token_sha256"));
   EXPECT_TRUE(appeler("tirer_mutations_wifi").at("mutations").as_array().empty());
+
+  // The owner's next snapshot as its changes: taken from the base it names, refused from any
+  // other (the owner then sends it whole), an error when it is not changes.
+  const std::string changements = R"({"tables":{"t":{"maj":[{"id":"2"}]}}})";
+  const json::value partielle = appeler("maj_partielle_snapshot_wifi",
+                                        {{"base", base}, {"changementsJson", changements}});
+  EXPECT_EQ(partielle.at("ok"), true);
+  EXPECT_EQ(partielle.at("revision"), 4);
+  EXPECT_NE(partielle.at("base"), base.c_str());
+  EXPECT_EQ(json::parse(requete("GET", "/api/wifi/snapshot", "", jeton).corpsComplet())
+                .at("tables"),
+            json::parse(R"({"t":[{"id":"2"}]})"));
+  EXPECT_EQ(appeler("maj_partielle_snapshot_wifi",
+                    {{"base", base}, {"changementsJson", changements}}),
+            json::value({{"ok", false}, {"code", "base_differente"}, {"revision", 4}}));
+  const ResultatCommande illisible = table.appeler(
+      "maj_partielle_snapshot_wifi",
+      json::object{{"base", partielle.at("base")}, {"changementsJson", R"({"tables":[]})"}});
+  EXPECT_EQ(illisible.erreur, "Changements du snapshot invalides : « tables » doit être un objet");
 
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", "inconnu"}}), nullptr);
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", jeton}}), nullptr);

@@ -162,7 +162,7 @@ TEST(SnapshotPartiel, SuiteAleatoireIdentiqueAuSnapshotEntier) {
           c->etat.tirages += 1;
         }
       } else {  // the owner publishes what changed in its store
-        json::object& tables = proprietaire["tables"].as_object();
+        json::object& tables = proprietaire.at("tables").as_object();
         const int modifications = tirer(4);
         for (int m = 0; m < modifications; ++m) {
           const std::string nom = "module" + std::to_string(1 + tirer(tirer(6) == 0 ? 4 : 3));
@@ -178,7 +178,7 @@ TEST(SnapshotPartiel, SuiteAleatoireIdentiqueAuSnapshotEntier) {
             fiches.push_back({{"id", "f" + std::to_string(suivant++)}, {"version", 1}, {"nom", "x"}});
           } else if (genre == 4 && !fiches.empty()) {  // a deletion, with its tombstone
             const std::size_t i = static_cast<std::size_t>(tirer(static_cast<int>(fiches.size())));
-            proprietaire["tombstones"].as_array().push_back(
+            proprietaire.at("tombstones").as_array().push_back(
                 {{"table", nom}, {"id", fiches[i].at("id")}, {"deleted_at", std::to_string(pas)}});
             fiches.erase(fiches.begin() + static_cast<std::ptrdiff_t>(i));
           } else if (genre == 5 && fiches.size() > 1) {  // the store's order changed
@@ -188,13 +188,14 @@ TEST(SnapshotPartiel, SuiteAleatoireIdentiqueAuSnapshotEntier) {
           }
         }
         if (tirer(8) == 0)
-          proprietaire["structure"] = {{"nomOrganisme", "S" + std::to_string(pas)}};
+          proprietaire.at("structure") = {{"nomOrganisme", "S" + std::to_string(pas)}};
         if (tirer(8) == 0) {  // an account switched off or on
-          json::object& agent = proprietaire["comptes"].as_array()[2].as_object();
+          json::object& agent = proprietaire.at("comptes").as_array()[2].as_object();
           agent["actif"] = !agent["actif"].as_bool();
         }
-        if (tirer(10) == 0)
-          proprietaire["invitations"].as_array().pop_back();
+        if (json::array& invitations = proprietaire.at("invitations").as_array();
+            tirer(10) == 0 && !invitations.empty())
+          invitations.pop_back();
         entier.publierEntier(proprietaire);
         if (partiel.jeton().empty()) {
           partiel.publierEntier(proprietaire);

@@ -127,7 +127,9 @@ try {
   console.log(
     `  durée du cycle dans la page : médiane ${ms(mediane(apresChangement.map((t) => t.r.duree)))} (cible < 250 ms)`,
   );
-  console.log(`construction du snapshot entier seule après une modification (premier envoi), 5 tours :`);
+  console.log(
+    `construction du snapshot entier seule après une modification (premier envoi), 5 tours :`,
+  );
   ligne('  temps du fil principal (CPU)', construction, 'cpu');
   ligne('  temps du fil principal (horloge)', construction, 'mur');
   console.log(

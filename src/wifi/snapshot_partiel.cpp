@@ -272,7 +272,8 @@ bool appliquerSnapshotPartiel(WifiState& etat, SnapshotPartiel&& partiel) {
   std::map<std::string, ClesTouchees, std::less<>> touchees;
   for (PlanTable& plan : plans) {
     if (plan.telleQuelle) {
-      tables[*plan.nom] = std::move(etat.tables[*plan.nom]);
+      // (looked up, never through operator[], which may grow the object and move its members)
+      tables[*plan.nom] = std::move(*etat.tables.if_contains(*plan.nom));
       listesProprietaire.emplace_back(*plan.nom, plan.base);
       continue;
     }
