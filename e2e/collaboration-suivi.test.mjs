@@ -257,6 +257,12 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
           ),
         );
     });
+    // How the owner's cycle hands its data to the host: whole, or only what changed.
+    const publications = { maj_snapshot_wifi: 0, maj_partielle_snapshot_wifi: 0 };
+    page.on('request', (r) => {
+      const nom = /^\{"commande":"(maj_[a-z_]+)"/.exec(r.postData()?.slice(0, 60) ?? '')?.[1];
+      if (nom in publications) publications[nom] += 1;
+    });
     const compte = { maitre: 0, telephone: 0, horsLigne: 0 };
     for (let pas = 0; pas < CHANGEMENTS; pas++) {
       if (pas === RESEAU_COUPE[0]) await telephone.contexte.setOffline(true);
@@ -294,6 +300,12 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
     await attendreQue(enPhase, 40000, 'fin');
     assert.ok(compte.horsLigne >= 5, JSON.stringify(compte));
     assert.ok(compte.maitre >= 30 && compte.telephone >= 30, JSON.stringify(compte));
+    // Whole only for the first publish after each of the two starts (the start names no base);
+    // only the changes the rest of the time, none of them refused.
+    assert.ok(
+      publications.maj_snapshot_wifi <= 2 && publications.maj_partielle_snapshot_wifi >= 3,
+      JSON.stringify(publications),
+    );
 
     // The phone's tables equal a fresh whole snapshot, record for record.
     const t = await tablesTelephone();
