@@ -317,17 +317,17 @@ TEST_F(Commandes, PublierTirerRevoquer) {
   // The owner's next snapshot as its changes: taken from the base it names, refused from any
   // other (the owner then sends it whole), an error when it is not changes.
   const std::string changements = R"({"tables":{"t":{"maj":[{"id":"2"}]}}})";
-  const json::value partielle = appeler("maj_partielle_snapshot_wifi",
-                                        {{"base", base}, {"changementsJson", changements}});
+  const json::value partielle =
+      appeler("maj_partielle_snapshot_wifi", {{"base", base}, {"changementsJson", changements}});
   EXPECT_EQ(partielle.at("ok"), true);
   EXPECT_EQ(partielle.at("revision"), 4);
   EXPECT_NE(partielle.at("base"), base.c_str());
-  EXPECT_EQ(json::parse(requete("GET", "/api/wifi/snapshot", "", jeton).corpsComplet())
-                .at("tables"),
-            json::parse(R"({"t":[{"id":"2"}]})"));
-  EXPECT_EQ(appeler("maj_partielle_snapshot_wifi",
-                    {{"base", base}, {"changementsJson", changements}}),
-            json::value({{"ok", false}, {"code", "base_differente"}, {"revision", 4}}));
+  EXPECT_EQ(
+      json::parse(requete("GET", "/api/wifi/snapshot", "", jeton).corpsComplet()).at("tables"),
+      json::parse(R"({"t":[{"id":"2"}]})"));
+  EXPECT_EQ(
+      appeler("maj_partielle_snapshot_wifi", {{"base", base}, {"changementsJson", changements}}),
+      json::value({{"ok", false}, {"code", "base_differente"}, {"revision", 4}}));
   const ResultatCommande illisible = table.appeler(
       "maj_partielle_snapshot_wifi",
       json::object{{"base", partielle.at("base")}, {"changementsJson", R"({"tables":[]})"}});

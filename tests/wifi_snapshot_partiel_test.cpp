@@ -116,15 +116,14 @@ TEST(SnapshotPartiel, SuiteAleatoireIdentiqueAuSnapshotEntier) {
     const auto tirer = [&](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
 
     // The owner's data: three tables, records with a version and a name.
-    json::object proprietaire{
-        {"app_nom", "RIVIRO"},
-        {"app_version", "1.0.1"},
-        {"identifiant_paquet", "com.riviro.essai"},
-        {"structure", {{"nomOrganisme", "S"}}},
-        {"comptes", entier.etat.comptes},
-        {"invitations", entier.etat.invitations},
-        {"tombstones", json::array{}},
-        {"tables", json::object{}}};
+    json::object proprietaire{{"app_nom", "RIVIRO"},
+                              {"app_version", "1.0.1"},
+                              {"identifiant_paquet", "com.riviro.essai"},
+                              {"structure", {{"nomOrganisme", "S"}}},
+                              {"comptes", entier.etat.comptes},
+                              {"invitations", entier.etat.invitations},
+                              {"tombstones", json::array{}},
+                              {"tables", json::object{}}};
     int suivant = 0;
     for (const char* t : {"module1", "module2", "module3"}) {
       json::array fiches;
@@ -166,20 +165,25 @@ TEST(SnapshotPartiel, SuiteAleatoireIdentiqueAuSnapshotEntier) {
         const int modifications = tirer(4);
         for (int m = 0; m < modifications; ++m) {
           const std::string nom = "module" + std::to_string(1 + tirer(tirer(6) == 0 ? 4 : 3));
-          json::array& fiches = tables[nom].is_array() ? tables[nom].as_array()
-                                                       : tables[nom].emplace_array();
+          json::array& fiches =
+              tables[nom].is_array() ? tables[nom].as_array() : tables[nom].emplace_array();
           const int genre = tirer(7);
           if (genre <= 2 && !fiches.empty()) {  // an edit
-            json::object& f = fiches[static_cast<std::size_t>(tirer(static_cast<int>(fiches.size())))]
-                                  .as_object();
+            json::object& f =
+                fiches[static_cast<std::size_t>(tirer(static_cast<int>(fiches.size())))]
+                    .as_object();
             f["version"] = f["version"].to_number<int>() + 1;
             f["nom"] = "modifié \"" + std::to_string(pas) + "\"\n";
           } else if (genre == 3) {  // a creation
-            fiches.push_back({{"id", "f" + std::to_string(suivant++)}, {"version", 1}, {"nom", "x"}});
+            fiches.push_back(
+                {{"id", "f" + std::to_string(suivant++)}, {"version", 1}, {"nom", "x"}});
           } else if (genre == 4 && !fiches.empty()) {  // a deletion, with its tombstone
             const std::size_t i = static_cast<std::size_t>(tirer(static_cast<int>(fiches.size())));
-            proprietaire.at("tombstones").as_array().push_back(
-                {{"table", nom}, {"id", fiches[i].at("id")}, {"deleted_at", std::to_string(pas)}});
+            proprietaire.at("tombstones")
+                .as_array()
+                .push_back({{"table", nom},
+                            {"id", fiches[i].at("id")},
+                            {"deleted_at", std::to_string(pas)}});
             fiches.erase(fiches.begin() + static_cast<std::ptrdiff_t>(i));
           } else if (genre == 5 && fiches.size() > 1) {  // the store's order changed
             std::swap(fiches[0], fiches[fiches.size() - 1]);
@@ -230,8 +234,8 @@ TEST(SnapshotPartiel, BaseInconnueRefuseeSansToucherLEtat) {
   // an order that is not the table's ids once each
   EXPECT_FALSE(cote.publierPartiel(
       base, R"({"tables":{"module1":{"maj":[{"id":"b"}],"ordre":["b","b"]}}})"));
-  EXPECT_FALSE(cote.publierPartiel(
-      base, R"({"tables":{"module1":{"maj":[{"id":"b"}],"ordre":["b"]}}})"));
+  EXPECT_FALSE(
+      cote.publierPartiel(base, R"({"tables":{"module1":{"maj":[{"id":"b"}],"ordre":["b"]}}})"));
   EXPECT_EQ(cote.vue(lecteur, cote.etat.revision), avant);
   // a whole snapshot since: the base is another one
   cote.publierEntier(snapshot);

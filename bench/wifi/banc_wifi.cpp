@@ -566,8 +566,8 @@ int main(int argc, char** argv) {
                  argc > 6 ? argv[6] : "");
   if (mode == "charge" && argc > 4)
     return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
-  std::cerr
-      << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
-         "banc_wifi cycle <avant> <apres> [tours] [<aller> <retour>] | banc_wifi charge <port> <chemin> <secondes>\n";
+  std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
+               "banc_wifi cycle <avant> <apres> [tours] [<aller> <retour>] | banc_wifi charge "
+               "<port> <chemin> <secondes>\n";
   return 2;
 }

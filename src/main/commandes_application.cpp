@@ -60,9 +60,9 @@ void enregistrerServeurWifi(TableCommandes& table, const std::shared_ptr<WifiRun
   table.enregistrer("maj_partielle_snapshot_wifi",
                     {{"base", TypeArgument::Texte}, {"changementsJson", TypeArgument::Texte}},
                     [wifi](const json::object& arguments) {
-                      return texteJsonOuErreur(wifi->majSnapshotPartiel(
-                          arguments.at("base").as_string(),
-                          arguments.at("changementsJson").as_string()));
+                      return texteJsonOuErreur(
+                          wifi->majSnapshotPartiel(arguments.at("base").as_string(),
+                                                   arguments.at("changementsJson").as_string()));
                     });
   table.enregistrer("tirer_mutations_wifi", {},
                     [wifi](const auto&) { return texteJson(wifi->tirerMutations()); });

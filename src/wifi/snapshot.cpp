@@ -148,8 +148,8 @@ listesApresRejeu(const std::vector<std::pair<std::string, ListePartagee>>& avant
       liste = avant[i].second;
     const auto touchees = cles.find(nom);
     if (touchees != cles.end() || !liste) {
-      liste = apresChangements(liste, membre.value(), touchees != cles.end() ? touchees->second
-                                                                             : ClesTouchees{},
+      liste = apresChangements(liste, membre.value(),
+                               touchees != cles.end() ? touchees->second : ClesTouchees{},
                                &cleEnregistrement);
       (void)liste->texte();
     }

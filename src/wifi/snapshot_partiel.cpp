@@ -81,9 +81,8 @@ bool ordreValide(const ChangementsTable& changements, const ListePubliee::Index*
     return false;
   std::unordered_set<std::string_view> vus;
   for (const std::string& id : ordre) {
-    const bool connu =
-        maj.contains(id) ||
-        (base != nullptr && base->positions.contains(id) && !supprimes.contains(id));
+    const bool connu = maj.contains(id) ||
+                       (base != nullptr && base->positions.contains(id) && !supprimes.contains(id));
     if (!connu || !vus.insert(id).second)
       return false;
   }
@@ -114,11 +113,9 @@ void ajouterDifferences(const ListePubliee& base, const ListePubliee& publiee, C
 /// One table of the owner's snapshot rebuilt from its base list and its changes: the records
 /// (those left alone moved out of the state's current table when it holds them unchanged) and
 /// their texts. `base`, `publiee` and `courante` are null for a table the base lacks.
-std::pair<json::array, ListePartagee> reconstruire(const ListePubliee* base,
-                                                   const ListePubliee* publiee,
-                                                   json::array* courante,
-                                                   ChangementsTable* changements,
-                                                   ClesTouchees& cles) {
+std::pair<json::array, ListePartagee>
+reconstruire(const ListePubliee* base, const ListePubliee* publiee, json::array* courante,
+             ChangementsTable* changements, ClesTouchees& cles) {
   std::vector<std::string> idsMaj;
   std::unordered_map<std::string_view, std::size_t> maj;
   std::unordered_set<std::string_view> supprimes;
@@ -224,8 +221,7 @@ bool appliquerSnapshotPartiel(WifiState& etat, SnapshotPartiel&& partiel) {
   if (!base || base->jeton != partiel.base || !base->tables)
     return false;
   const PublicationPartagee publication =
-      etat.publication && etat.publication->revision == etat.revision ? etat.publication
-                                                                      : nullptr;
+      etat.publication && etat.publication->revision == etat.revision ? etat.publication : nullptr;
   if (!publication)
     return false;
   std::map<std::string_view, ChangementsTable*> changees;
@@ -279,8 +275,8 @@ bool appliquerSnapshotPartiel(WifiState& etat, SnapshotPartiel&& partiel) {
     }
     ClesTouchees& cles = touchees[*plan.nom];
     ajouterDifferences(*plan.base, *plan.publiee, cles);
-    auto [tableau, liste] = reconstruire(plan.base.get(), plan.publiee.get(), plan.courante,
-                                         plan.changements, cles);
+    auto [tableau, liste] =
+        reconstruire(plan.base.get(), plan.publiee.get(), plan.courante, plan.changements, cles);
     tables[*plan.nom] = std::move(tableau);
     listesProprietaire.emplace_back(*plan.nom, std::move(liste));
   }
@@ -322,13 +318,11 @@ bool appliquerSnapshotPartiel(WifiState& etat, SnapshotPartiel&& partiel) {
     dansSnapshot = dansBase;
   };
   choisir(membres.app_nom, base->app_nom, proprietaire->app_nom, snapshot.app_nom);
-  choisir(membres.app_version, base->app_version, proprietaire->app_version,
-          snapshot.app_version);
+  choisir(membres.app_version, base->app_version, proprietaire->app_version, snapshot.app_version);
   choisir(membres.identifiant_paquet, base->identifiant_paquet, proprietaire->identifiant_paquet,
           snapshot.identifiant_paquet);
   choisir(membres.comptes, base->comptes, proprietaire->comptes, snapshot.comptes);
-  choisir(membres.invitations, base->invitations, proprietaire->invitations,
-          snapshot.invitations);
+  choisir(membres.invitations, base->invitations, proprietaire->invitations, snapshot.invitations);
   if (membres.structure) {
     preparee.structure =
         std::make_shared<const ListePubliee>(json::value(*membres.structure), &cleEnregistrement);
@@ -340,8 +334,7 @@ bool appliquerSnapshotPartiel(WifiState& etat, SnapshotPartiel&& partiel) {
     snapshot.structure = base->structure;
   }
   if (membres.tombstones) {
-    preparee.tombstones =
-        std::make_shared<const ListePubliee>(*membres.tombstones, &cleTombstone);
+    preparee.tombstones = std::make_shared<const ListePubliee>(*membres.tombstones, &cleTombstone);
     proprietaire->tombstones = membres.tombstones;
     snapshot.tombstones = std::move(membres.tombstones);
   } else if (base->tombstones) {

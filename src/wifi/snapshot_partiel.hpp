@@ -42,8 +42,8 @@ inline constexpr std::string_view REFUS_BASE_DIFFERENTE = "base_differente";
 ///    "structure":{…},"comptes":[…],"invitations":[…],"tombstones":[…]}
 /// ("ordre" optional, like every member but "tables"): the changes, or the French reason of the
 /// refusal.
-[[nodiscard]] std::variant<SnapshotPartiel, std::string> analyserSnapshotPartiel(
-    std::string_view base, std::string_view texte);
+[[nodiscard]] std::variant<SnapshotPartiel, std::string>
+analyserSnapshotPartiel(std::string_view base, std::string_view texte);
 
 /// Under the lock: rebuilds the owner's snapshot from the base and the changes and applies it
 /// as appliquerSnapshot does a whole one (same tables, texts, revision, history of changes,

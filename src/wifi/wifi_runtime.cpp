@@ -191,14 +191,13 @@ WifiRuntime::majSnapshotPartiel(std::string_view base, std::string_view changeme
   std::shared_ptr<const wifi::Publication> publication;
   {
     const std::lock_guard<std::mutex> garde(verrou_);
-    if (!wifi::appliquerSnapshotPartiel(etat_, std::move(std::get<wifi::SnapshotPartiel>(analyse)))) {
-      return json::object{{"ok", false},
-                          {"code", wifi::REFUS_BASE_DIFFERENTE},
-                          {"revision", etat_.revision}};
+    if (!wifi::appliquerSnapshotPartiel(etat_,
+                                        std::move(std::get<wifi::SnapshotPartiel>(analyse)))) {
+      return json::object{
+          {"ok", false}, {"code", wifi::REFUS_BASE_DIFFERENTE}, {"revision", etat_.revision}};
     }
-    resultat = json::object{{"ok", true},
-                            {"revision", etat_.revision},
-                            {"base", etat_.base_proprietaire->jeton}};
+    resultat = json::object{
+        {"ok", true}, {"revision", etat_.revision}, {"base", etat_.base_proprietaire->jeton}};
     sauvegarde = sauvegardeDuPlafondSansVerrou();
     publication = etat_.publication;
   }

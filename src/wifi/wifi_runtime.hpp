@@ -157,8 +157,8 @@ class WifiRuntime {
   /// answer as majSnapshot, or {"ok": false, "code": "base_differente", "revision": n} with the
   /// state untouched when `base` is not the state's (the owner then sends the whole snapshot),
   /// or the French error when the text is not valid changes.
-  std::variant<boost::json::object, std::string> majSnapshotPartiel(std::string_view base,
-                                                                    std::string_view changementsJson);
+  std::variant<boost::json::object, std::string>
+  majSnapshotPartiel(std::string_view base, std::string_view changementsJson);
   /// The pull result: pending mutations (then cleared), changed accounts and invitations,
   /// active sessions, revision.
   boost::json::object tirerMutations();
