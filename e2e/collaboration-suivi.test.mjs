@@ -333,4 +333,16 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
     assert.ok(statuts.length >= 2, `${statuts.length} sondages`);
     assert.deepEqual(new Set(statuts), new Set([304]));
   });
+
+  it('holds after changes-only publishes the very text a whole snapshot gives', async () => {
+    // The server's data as the owner's changes built it since the last start…
+    const avant = await snapshotEntier();
+    // …then after a restart, which hands it the owner's whole snapshot of the same store.
+    await carte.arreter();
+    assert.equal(await carte.activer(), port);
+    const apres = await snapshotEntier();
+    assert.ok(apres.revision > avant.revision);
+    for (const cle of ['structure', 'tables', 'tombstones'])
+      assert.equal(JSON.stringify(apres[cle]), JSON.stringify(avant[cle]), cle);
+  });
 });
