@@ -13,14 +13,17 @@ async function lire(pid, fichier) {
   }
 }
 
-/** Every process of the machine as pid → {parent, arguments}. */
+/** Every process of the machine as pid → {parent, ligne, arguments}. */
 async function processus() {
   const table = new Map();
   for (const nom of await readdir('/proc')) {
     if (!/^\d+$/.test(nom)) continue;
     const stat = await lire(nom, 'stat');
     const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    table.set(Number(nom), { parent, arguments: (await lire(nom, 'cmdline')).split('\0') });
+    // Processes forked from Chromium's zygote rewrite their title: their command line is then
+    // one text with spaces, not arguments separated by NULs.
+    const ligne = await lire(nom, 'cmdline');
+    table.set(Number(nom), { parent, ligne, arguments: ligne.split('\0') });
   }
   return table;
 }
@@ -42,7 +45,7 @@ export async function renduDuNavigateur(marque) {
   return [...table]
     .filter(
       ([pid, p]) =>
-        p.arguments.includes('--type=renderer') &&
+        /(^|[\0 ])--type=renderer([\0 ]|$)/.test(p.ligne) &&
         navigateurs.some((n) => descendDe(table, pid, n)),
     )
     .map(([pid]) => pid);
