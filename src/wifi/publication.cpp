@@ -122,15 +122,20 @@ ListePartagee apresChangement(const ListePartagee& avant, const json::value& apr
   return apresChangement(avant, apres.get_array(), cle, lecteur);
 }
 
-ListePartagee apresChangement(const ListePartagee& avant, const json::array& apres,
-                              std::string_view cle, LecteurCle lecteur) {
+namespace {
+
+/// The list after a change of the elements whose key `touche` accepts: the others are the same,
+/// in the same order, before and after, and keep their texts; any other shape is serialised
+/// anew.
+template <typename Touche>
+ListePartagee apresTouches(const ListePartagee& avant, const json::array& apres, Touche touche,
+                           LecteurCle lecteur) {
   if (!avant || !avant->estTableau())
     return std::make_shared<const ListePubliee>(apres, lecteur);
-  // The elements not keyed `cle` are the same, in the same order, before and after the change.
   const std::vector<ElementPartage>& anciens = avant->elements();
   std::size_t suivant = 0;
   const auto prochainAncien = [&]() -> const ElementPartage* {
-    while (suivant < anciens.size() && anciens[suivant]->cle == cle)
+    while (suivant < anciens.size() && touche(anciens[suivant]->cle))
       ++suivant;
     return suivant < anciens.size() ? &anciens[suivant++] : nullptr;
   };
@@ -138,7 +143,7 @@ ListePartagee apresChangement(const ListePartagee& avant, const json::array& apr
   elements.reserve(apres.size());
   for (const json::value& element : apres) {
     std::string cleElement = lecteur(element);
-    if (cleElement == cle) {
+    if (touche(cleElement)) {
       elements.push_back(publierElement(element, lecteur));
       continue;
     }
@@ -152,33 +157,21 @@ ListePartagee apresChangement(const ListePartagee& avant, const json::array& apr
   return std::make_shared<const ListePubliee>(std::move(elements));
 }
 
+}  // namespace
+
+ListePartagee apresChangement(const ListePartagee& avant, const json::array& apres,
+                              std::string_view cle, LecteurCle lecteur) {
+  return apresTouches(
+      avant, apres, [cle](std::string_view autre) { return autre == cle; }, lecteur);
+}
+
 ListePartagee apresChangements(const ListePartagee& avant, const json::value& apres,
                                const ClesTouchees& cles, LecteurCle lecteur) {
-  if (!apres.is_array() || !avant || !avant->estTableau())
+  if (!apres.is_array())
     return std::make_shared<const ListePubliee>(apres, lecteur);
-  const std::vector<ElementPartage>& anciens = avant->elements();
-  std::size_t suivant = 0;
-  const auto prochainAncien = [&]() -> const ElementPartage* {
-    while (suivant < anciens.size() && cles.contains(anciens[suivant]->cle))
-      ++suivant;
-    return suivant < anciens.size() ? &anciens[suivant++] : nullptr;
-  };
-  std::vector<ElementPartage> elements;
-  elements.reserve(apres.get_array().size());
-  for (const json::value& element : apres.get_array()) {
-    std::string cleElement = lecteur(element);
-    if (cles.contains(cleElement)) {
-      elements.push_back(publierElement(element, lecteur));
-      continue;
-    }
-    const ElementPartage* ancien = prochainAncien();
-    if (ancien == nullptr || (*ancien)->cle != cleElement)
-      return std::make_shared<const ListePubliee>(apres, lecteur);
-    elements.push_back(*ancien);
-  }
-  if (prochainAncien() != nullptr)
-    return std::make_shared<const ListePubliee>(apres, lecteur);
-  return std::make_shared<const ListePubliee>(std::move(elements));
+  return apresTouches(
+      avant, apres.get_array(), [&cles](std::string_view cle) { return cles.contains(cle); },
+      lecteur);
 }
 
 ListePartagee Publication::table(std::string_view nom) const {
