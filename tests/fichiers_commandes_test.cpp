@@ -206,6 +206,7 @@ TEST(FichiersErreursSysteme, CausesUsuellesEnFrancais) {
       {EROFS, "le disque ou le dossier est en lecture seule"},
       {ENAMETOOLONG, "nom de fichier ou chemin trop long"},
       {EDQUOT, "quota d'espace disque dépassé"},
+      {EADDRINUSE, "le port est déjà utilisé par un autre programme"},
   };
   for (const auto& [code, texte] : cas) {
     EXPECT_EQ(texteErreurSysteme({code, std::system_category()}), texte) << code;

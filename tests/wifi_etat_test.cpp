@@ -477,7 +477,8 @@ TEST_F(Commandes, FichierDEtatIllisibleMisDeCoteSansReculDeRevision) {
   fs::create_directories(fichier.string() + ".tmp");
   auto processus = nouveauProcessus(dossier, maintenant);
   ASSERT_TRUE(std::holds_alternative<json::object>(processus->demarrer(0, SNAPSHOT)));
-  EXPECT_NE(alerte(*processus).find("ne peut pas être enregistré"), std::string::npos)
+  EXPECT_NE(alerte(*processus).find("ne peut pas être enregistré (un dossier porte déjà ce nom)"),
+            std::string::npos)
       << alerte(*processus);
   fs::remove_all(fichier.string() + ".tmp");
   processus->revoquerSession("x");

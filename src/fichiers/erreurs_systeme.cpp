@@ -31,6 +31,8 @@ constexpr CauseFrancaise CAUSES[] = {
     {ELOOP, "trop de liens symboliques dans le chemin"},
     {EBUSY, "fichier ou dossier occupé"},
     {ETXTBSY, "fichier occupé par un programme"},
+    {EADDRINUSE, "le port est déjà utilisé par un autre programme"},
+    {EADDRNOTAVAIL, "adresse réseau absente de cet ordinateur"},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "wifi/etat_fichier.hpp"
 
+#include "fichiers/erreurs_systeme.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/valeurs.hpp"
 
@@ -179,7 +180,7 @@ ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin, std::int6
   std::string raison;
   std::string texteFichier;
   if (erreur) {
-    raison = erreur.message();
+    raison = fichiers::texteErreurSysteme(erreur);
   } else if (etat.type() != fs::file_type::regular) {
     raison = "ce n'est pas un fichier";
   } else {
@@ -208,7 +209,7 @@ ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin, std::int6
        ++n)
     aCote = chemin.parent_path() / (base + "-" + std::to_string(n));
   if (std::rename(chemin.c_str(), aCote.c_str()) != 0) {
-    const std::string pourquoi = std::generic_category().message(errno);
+    const std::string pourquoi = fichiers::texteErreurSysteme({errno, std::generic_category()});
     examen.remplacable = false;
     examen.alerte = "Le fichier d'état du serveur Wi-Fi (" + chemin.string() + ") est illisible (" +
                     raison + ") et n'a pas pu être mis de côté (" + pourquoi +
@@ -231,12 +232,12 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
   std::error_code erreur;
   std::filesystem::create_directories(chemin.parent_path(), erreur);
   if (erreur)
-    return echec(erreur.message());
+    return echec(fichiers::texteErreurSysteme(erreur));
   std::filesystem::path temporaire = chemin;
   temporaire += ".tmp";
   const int descripteur = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descripteur < 0)
-    return echec(std::generic_category().message(errno));
+    return echec(fichiers::texteErreurSysteme({errno, std::generic_category()}));
   bool ok = true;
   while (ok && !contenu.empty()) {
     const ssize_t ecrit = write(descripteur, contenu.data(), contenu.size());
@@ -253,7 +254,7 @@ bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view
   if (!ok) {
     const int code = errno;
     unlink(temporaire.c_str());
-    return echec(std::generic_category().message(code));
+    return echec(fichiers::texteErreurSysteme({code, std::generic_category()}));
   }
   return true;
 }

@@ -1,9 +1,10 @@
 #include "wifi/reseau.hpp"
 
+#include "fichiers/erreurs_systeme.hpp"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +14,9 @@ namespace riviro::wifi {
 
 namespace {
 
-std::string erreurSysteme(int code) { return std::strerror(code); }
+std::string erreurSysteme(int code) {
+  return fichiers::texteErreurSysteme({code, std::generic_category()});
+}
 
 /// "a.b.c.d:port" as a socket address; false when it is not one.
 bool lireCandidat(std::string_view texte, sockaddr_in& adresse) {
