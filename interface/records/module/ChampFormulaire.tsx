@@ -51,6 +51,7 @@ function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attribu
 function SaisieNombre(p: { attributs: object; valeur: unknown; onChange: (v: unknown) => void }) {
   const [brut, setBrut] = useState<string | null>(null);
   const clicDeFocus = useRef(false);
+  const frappeDepuisFocus = useRef(false);
   return (
     <input
       {...p.attributs}
@@ -66,14 +67,18 @@ function SaisieNombre(p: { attributs: object; valeur: unknown; onChange: (v: unk
       }}
       onFocus={(e) => {
         const champ = e.currentTarget;
+        frappeDepuisFocus.current = false;
         setBrut(nombreAffiche(p.valeur, true));
-        // Once the plain value is in place (changing the value moves the caret to its end).
+        // Once the plain value is in place (changing the value moves the caret to its end);
+        // not when typing came first, which a busy phone allows: the first digits would be
+        // selected and replaced by the next one.
         setTimeout(() => {
-          if (document.activeElement === champ) champ.select();
+          if (document.activeElement === champ && !frappeDepuisFocus.current) champ.select();
         }, 0);
       }}
       onBlur={() => setBrut(null)}
       onChange={(e) => {
+        frappeDepuisFocus.current = true;
         const affiche = texteNombreSaisi(e.target.value);
         setBrut(affiche);
         p.onChange(lireNombreSaisi(affiche));

@@ -83,6 +83,23 @@ describe('formulaire d’un contrat', () => {
     expect(localStorage.getItem('riviro-draft-module1-op')).toBeNull();
   });
 
+  it('sélectionne le montant au focus, sauf si la frappe a devancé la sélection', async () => {
+    afficher();
+    fireEvent.click(await screen.findByTestId('ajouter-module1'));
+    const select = vi.spyOn(HTMLInputElement.prototype, 'select');
+    const prix = champ('prix_unitaire');
+    prix.focus();
+    await waitFor(() => expect(select).toHaveBeenCalledTimes(1));
+    prix.blur();
+
+    champ('quantite').focus();
+    fireEvent.change(champ('quantite'), { target: { value: '18' } });
+    await new Promise((fin) => setTimeout(fin, 20));
+    expect(select).toHaveBeenCalledTimes(1);
+    expect(champ('quantite').value).toBe('18');
+    select.mockRestore();
+  });
+
   it('montre les messages sous les champs et ne sauve rien', async () => {
     afficher();
     await remplirContrat();
