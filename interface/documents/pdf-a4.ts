@@ -162,7 +162,9 @@ export function rendreBase64(moteur: MoteurPdf, definition: DefinitionPdf): Prom
       rejeter(erreurRendu(erreur));
     };
     function surErreurGlobale(evenement: ErrorEvent) {
-      if (vientDuMoteur(evenement)) echouer(evenement.error ?? evenement.message);
+      if (!vientDuMoteur(evenement)) return;
+      evenement.preventDefault(); // handled here: not reported as uncaught
+      echouer(evenement.error ?? evenement.message);
     }
     fenetre.addEventListener?.('error', surErreurGlobale);
     try {
