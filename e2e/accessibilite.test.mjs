@@ -6,8 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { EcranModule } from './module/pages.mjs';
 
@@ -53,22 +52,20 @@ async function definirTheme(page, theme) {
 }
 
 describe('accessibilité des écrans', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   const trouvees = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1440, hauteur: 900 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('premier démarrage, dans les deux thèmes et aux trois tailles', async () => {

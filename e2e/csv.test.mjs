@@ -6,8 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { EcranModule, lireTableBase } from './module/pages.mjs';
 
@@ -35,19 +34,17 @@ function aujourdhui() {
 }
 
 describe('CSV : export puis import', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('relit le fichier exporté et le réimporte sans rien perdre', async () => {

@@ -9,8 +9,7 @@ import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { EcranModule, ecrireFiches, lireTableBase } from './module/pages.mjs';
 
@@ -24,17 +23,16 @@ const CAUSE =
   'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
 
 describe('images des documents', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   let ecran;
 
   before(async () => {
     await mkdir(RESULTATS, { recursive: true });
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'CG' });
     await app.tableauDeBord.chargerExemples();
@@ -42,8 +40,7 @@ describe('images des documents', () => {
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   async function ouvrirContrat() {

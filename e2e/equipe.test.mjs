@@ -9,8 +9,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { EcranEquipe, comptesStockes } from './equipe/pages.mjs';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { EcranConnexion, journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
 
@@ -21,26 +20,22 @@ const INCOMPLET =
   "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
 
 describe("l'écran Équipe", () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   let equipe;
-  const erreursPage = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-    page = navigateur.page;
-    page.on('pageerror', (e) => erreursPage.push(e.message));
+    session = await ouvrirSession({ largeur: 1440, hauteur: 900 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: PIN_PATRON, pays: 'CG' });
     equipe = new EcranEquipe(page);
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('creates Agent1 as agent1, refuses a second agent1 and a 5-character password', async () => {
@@ -200,7 +195,7 @@ describe("l'écran Équipe", () => {
     await app.verrouiller();
     await new EcranConnexion(page).deverrouiller('Patron', PIN_PATRON);
     await app.testid('tableau-de-bord').waitFor();
-    assert.deepEqual(erreursPage, []);
+    assert.deepEqual(session.erreursPage, []);
   });
 
   it('looks right on phones and desktops in both themes, with no serious accessibility fault', async () => {

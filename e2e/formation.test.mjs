@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { EcranModule, lireTableBase } from './module/pages.mjs';
 import { EcranAide, EcranFormation } from './formation/pages.mjs';
@@ -20,16 +19,15 @@ function textePdf(chemin) {
 }
 
 describe('formation dans Chromium', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   const formation = () => new EcranFormation(page);
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.testid('init-identifiant').fill('Patron');
     await app.testid('init-pin').fill('482913');
@@ -42,8 +40,7 @@ describe('formation dans Chromium', () => {
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('s’entraîne sur module1 en mode formation sans toucher aux données réelles', async () => {

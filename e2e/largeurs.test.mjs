@@ -5,8 +5,7 @@
 // distinguishable and touch targets are large enough.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { EcranModule, ecrireFiches, lireTableBase } from './module/pages.mjs';
 
@@ -49,15 +48,14 @@ function mesurerTableBureau(liste) {
 }
 
 describe('listes et vues à toutes les largeurs', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1440, hauteur: 900 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: PIN, pays: 'CG' });
     await app.tableauDeBord.chargerExemples();
@@ -90,8 +88,7 @@ describe('listes et vues à toutes les largeurs', () => {
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   for (const [largeur, hauteur] of [

@@ -3,8 +3,7 @@
 // remembered list context; the phone table.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { journal } from './securite/pages.mjs';
 import {
@@ -51,27 +50,22 @@ function contrat(i) {
 }
 
 describe('écran de module et formulaire', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   let ecran;
-  const erreursPage = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
-    page.on('pageerror', (erreur) => erreursPage.push(erreur.message));
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: PIN, pays: 'SN' });
     ecran = new EcranModule(page, 'module1');
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
-    assert.deepEqual(erreursPage, []);
+    await session?.fermer();
   });
 
   it('crée, trouve, trie, ouvre, modifie puis supprime un contrat', async () => {

@@ -2,28 +2,25 @@
 // journal records the change.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
 
 describe('paramètres de la structure', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', structure: 'Garde Plus' });
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('saves the identity: new dashboard heading, MAJ_PARAMETRES, kept after a reload', async () => {

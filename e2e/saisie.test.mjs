@@ -4,8 +4,7 @@
 // ignored on the login screen; a database that cannot open ends the boot with a retry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { journal } from './securite/pages.mjs';
 import { EcranModule, lireTableBase } from './module/pages.mjs';
@@ -14,18 +13,15 @@ const PIN = '482913';
 const TABLE = 'contrats_gardiennage';
 
 describe('saisie et enregistrement', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
   let ecran;
-  const erreursPage = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-    page = navigateur.page;
-    page.on('pageerror', (erreur) => erreursPage.push(erreur.message));
+    session = await ouvrirSession({ largeur: 1440, hauteur: 900 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: PIN, pays: 'CG' });
     ecran = new EcranModule(page, 'module1');
@@ -34,9 +30,7 @@ describe('saisie et enregistrement', () => {
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
-    assert.deepEqual(erreursPage, []);
+    await session?.fermer();
   });
 
   it('un montant atteint par Tab ou par un clic est remplacé par la frappe', async () => {
@@ -149,17 +143,17 @@ describe('saisie et enregistrement', () => {
 });
 
 describe('démarrage sans base de données', () => {
+  let session;
   let hote;
   let navigateur;
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 390, hauteur: 844 });
+    session = await ouvrirSession({ largeur: 390, hauteur: 844 });
+    ({ hote, navigateur } = session);
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('dit pourquoi en français et réessaie', async () => {

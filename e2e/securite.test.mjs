@@ -1,27 +1,22 @@
 // First run, PIN login, session marker and manual lock in real Chromium against the test host.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { EcranConnexion, EcranInitialisation, PIN, journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
 
 describe('initialisation, connexion et verrouillage', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
-  const erreursPage = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
-    page.on('pageerror', (e) => erreursPage.push(e.message));
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('keeps the step-2 draft across a reload, without the PIN', async () => {
@@ -92,6 +87,6 @@ describe('initialisation, connexion et verrouillage', () => {
     await app.testid('tableau-de-bord').waitFor();
     assert.ok(await page.evaluate(() => window.sessionStorage.getItem('riviro-session-uid')));
     assert.equal((await journal(page)).length, 1, 'unlocking journals nothing');
-    assert.deepEqual(erreursPage, []);
+    assert.deepEqual(session.erreursPage, []);
   });
 });

@@ -5,25 +5,21 @@ import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { demarrerHote } from './outils/hote.mjs';
-import { lancerNavigateur } from './outils/navigateur.mjs';
+import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 
 const RESULTATS = fileURLToPath(new URL('../test-results/', import.meta.url));
 const PIN = '482913';
 
 describe('coque de l’application', () => {
+  let session;
   let hote;
-  let navigateur;
   let page;
   let app;
-  const erreursPage = [];
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    page = navigateur.page;
-    page.on('pageerror', (erreur) => erreursPage.push(erreur.message));
+    session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
+    ({ hote, page } = session);
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({
       identifiant: 'Patron',
@@ -34,8 +30,7 @@ describe('coque de l’application', () => {
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('le tableau de bord montre la structure, la session, les compteurs et l’identifiant court', async () => {
@@ -220,24 +215,24 @@ describe('coque de l’application', () => {
       }
       await page.setViewportSize({ width: 1280, height: 800 });
     }
-    assert.deepEqual(erreursPage, []);
+    assert.deepEqual(session.erreursPage, []);
   });
 });
 
 describe('écran tactile bas en paysage', () => {
+  let session;
   let hote;
   let navigateur;
 
   before(async () => {
-    hote = await demarrerHote();
-    navigateur = await lancerNavigateur({ largeur: 900, hauteur: 480 });
+    session = await ouvrirSession({ largeur: 900, hauteur: 480 });
+    ({ hote, navigateur } = session);
     const cdp = await navigateur.contexte.newCDPSession(navigateur.page);
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
   });
 
   after(async () => {
-    await navigateur?.fermer();
-    await hote?.arreter();
+    await session?.fermer();
   });
 
   it('900 × 480 au doigt est compact (en-tête 48 px, champs 40 px) ; 900 × 600 ne l’est pas', async () => {
