@@ -1,5 +1,6 @@
 // Page objects of the synchronisation packages (team screen), the conflict dialog and the
 // encrypted backup dialog (settings screen).
+import assert from 'node:assert/strict';
 import path from 'node:path';
 
 /** The file path a save message names ("… Fichier enregistré dans : {chemin}"). */
@@ -21,11 +22,22 @@ export class EcranEquipePaquets {
     await this.page.getByTestId('paquets-sync').waitFor();
   }
 
-  /** Exports a package; returns the written file's path. */
+  /**
+   * Exports a package; returns the written file's path. The screen keeps its last message
+   * across navigation, so this waits for the next one (the screen counts them).
+   */
   async exporter() {
+    const ecran = this.page.getByTestId('ecran-equipe');
+    const avant = await ecran.getAttribute('data-messages');
     await this.page.getByTestId('exporter-paquet').click();
-    await this.message.getByText(/^Paquet de synchronisation exporté/).waitFor();
-    return cheminDuMessage(await this.message.innerText());
+    await this.page.waitForFunction(
+      (n) => document.querySelector('[data-testid="ecran-equipe"]')?.dataset.messages !== n,
+      avant,
+      { timeout: 60000 },
+    );
+    const message = await this.message.innerText();
+    assert.match(message, /^Paquet de synchronisation exporté/);
+    return cheminDuMessage(message);
   }
 
   /** Imports a file; returns the team screen's message once the import has finished. */
