@@ -52,8 +52,10 @@ code=$?; compter "eslint" $((code == 0)) 0 "$code"
 etape "Interface : tests unitaires (Vitest)"
 npx vitest run 2>&1 | tee test-results/vitest.log
 code=${PIPESTATUS[0]}
-ok=$(grep -E '^ +Tests +' test-results/vitest.log | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+' | tail -1)
-ko=$(grep -E '^ +Tests +' test-results/vitest.log | grep -oE '[0-9]+ failed' | grep -oE '[0-9]+' | tail -1)
+# Vitest colours its summary when CI is set, even into a pipe: the codes are removed first.
+resume=$(sed -E 's/\x1b\[[0-9;]*m//g' test-results/vitest.log | grep -E '^ +Tests +')
+ok=$(grep -oE '[0-9]+ passed' <<<"$resume" | grep -oE '[0-9]+' | tail -1)
+ko=$(grep -oE '[0-9]+ failed' <<<"$resume" | grep -oE '[0-9]+' | tail -1)
 compter "vitest" "${ok:-0}" "${ko:-0}" "$code"
 
 etape "Navigateur : Playwright + Chromium contre l'hôte de test"
