@@ -99,7 +99,7 @@ describe('coque de l’application', () => {
     await app.choisirDansTiroir('apropos');
     await app.ouvrirTiroir();
     await app.retour();
-    assert.equal(await app.testid('menu-modules').count(), 0);
+    await app.testid('menu-modules').waitFor({ state: 'detached', timeout: 5000 });
     assert.equal(await app.ecran(), 'apropos');
     await app.retour();
     assert.equal(await app.ecran(), 'accueil');

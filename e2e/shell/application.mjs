@@ -71,9 +71,21 @@ export class Application {
     await this.testid('btn-theme').click();
   }
 
-  /** Runs the back action as the on-screen back buttons and a hardware key do. */
+  /**
+   * Runs the back action as the on-screen back buttons and a hardware key do, then lets the
+   * page draw its outcome: React renders an update made outside its own events in a later
+   * task, which a busy machine can put after the next check.
+   */
   async retour() {
-    await this.page.evaluate(() => window.dispatchEvent(new window.Event('riviro-back')));
+    await this.page.evaluate(
+      () =>
+        new Promise((fin) => {
+          window.dispatchEvent(new window.Event('riviro-back'));
+          const canal = new window.MessageChannel();
+          canal.port1.onmessage = () => window.setTimeout(fin, 0);
+          canal.port2.postMessage(null);
+        }),
+    );
   }
 
   async ouvrirTiroir() {
