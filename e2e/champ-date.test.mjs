@@ -213,7 +213,8 @@ describe('champ date dans Chromium', () => {
 
     await champ.bouton.click();
     await page.evaluate(() => window.dispatchEvent(new window.Event('riviro-back-cal')));
-    assert.equal(await champ.calendrier.count(), 0);
+    // drawn in a later task (an update outside React's own events)
+    await champ.calendrier.waitFor({ state: 'detached', timeout: 5000 });
 
     await champ.bouton.click();
     await champ.calendrier.getByRole('button', { name: 'Fermer' }).click();
