@@ -1,7 +1,6 @@
 // The suites' common set-up: a test host and one Chromium on it, with the page's uncaught
 // errors collected. `fermer` closes both, then fails when the page threw anything.
 import assert from 'node:assert/strict';
-import { Application } from '../shell/application.mjs';
 import { demarrerHote } from './hote.mjs';
 import { lancerNavigateur } from './navigateur.mjs';
 
@@ -25,8 +24,6 @@ export async function ouvrirSession(options = {}) {
     navigateur,
     page,
     erreursPage,
-    /** Opens the application at the host's address and waits for its boot to end. */
-    ouvrir: () => Application.ouvrir(page, hote.url),
     async fermer() {
       try {
         await navigateur.fermer();
