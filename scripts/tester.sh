@@ -45,6 +45,10 @@ etape "Interface : types"
 npx tsc --noEmit -p tsconfig.json
 code=$?; compter "tsc" $((code == 0)) 0 "$code"
 
+etape "Bancs : construction, sans mesure"
+git ls-files 'bench/*.sh' | xargs -n1 bash -n && node bench/verifier-paquets.mjs
+code=$?; compter "bancs" $((code == 0)) 0 "$code"
+
 etape "Interface : lint"
 npx eslint interface e2e
 code=$?; compter "eslint" $((code == 0)) 0 "$code"

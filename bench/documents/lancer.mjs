@@ -2,12 +2,10 @@
 // sheet including the engine's on-demand load, then a 1,000-row statement beside the bare
 // engine rendering a plain table of the same cells, in the same rounds. Prints; asserts nothing.
 //   node bench/documents/lancer.mjs [--lignes 1000] [--tours 5]
-import { build } from 'esbuild';
-import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { fileURLToPath } from 'node:url';
 import { demarrerHote } from '../../e2e/outils/hote.mjs';
 import { lancerNavigateur } from '../../e2e/outils/navigateur.mjs';
+import { paquetDocuments } from '../paquets.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -18,34 +16,17 @@ const { values } = parseArgs({
 const LIGNES = Number(values.lignes);
 const TOURS = Number(values.tours);
 
-const ICI = path.dirname(fileURLToPath(import.meta.url));
 const mediane = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)];
 const ms = (x) => `${x.toFixed(0)} ms`;
 
-// The page's engine is the application's own (its loader is exposed by the entry script).
-const moteurDeLaPage = {
-  name: 'moteur-de-la-page',
-  setup(b) {
-    b.onResolve({ filter: /\/moteurPdf$/ }, () => ({ path: path.join(ICI, 'moteur-page.ts') }));
-  },
-};
-const { outputFiles } = await build({
-  entryPoints: [path.join(ICI, 'mesures.ts')],
-  bundle: true,
-  write: false,
-  format: 'iife',
-  target: 'es2020',
-  platform: 'browser',
-  logLevel: 'silent',
-  plugins: [moteurDeLaPage],
-});
+const script = await paquetDocuments();
 
 const hote = await demarrerHote();
 const navigateur = await lancerNavigateur();
 try {
   const page = navigateur.page;
   await page.goto(hote.url, { waitUntil: 'load' });
-  await page.evaluate(outputFiles[0].text);
+  await page.evaluate(script);
   const jouer = (nom, ...args) =>
     page.evaluate(([n, a]) => window.riviroBenchDocuments[n](...a), [nom, args]);
 

@@ -3,12 +3,10 @@
 // warm opening, one search keystroke, sort changes, and long tasks while scrolling the whole
 // list. Prints the figures; asserts nothing.
 //   node bench/module/lancer.mjs [--fiches 10000] [--tours 5] [--pas 400]
-import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { fileURLToPath } from 'node:url';
 import { demarrerHote } from '../../e2e/outils/hote.mjs';
 import { lancerNavigateur } from '../../e2e/outils/navigateur.mjs';
-import { build } from 'esbuild';
+import { paquetModule } from '../paquets.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -24,23 +22,7 @@ const PAS = Number(values.pas);
 const mediane = (l) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)];
 const ms = (x) => `${x.toFixed(1)} ms`;
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-// Built as the application is: React's production build, minified.
-const { outputFiles } = await build({
-  entryPoints: [path.join(ici, 'mesures.tsx')],
-  bundle: true,
-  write: false,
-  format: 'iife',
-  jsx: 'automatic',
-  outdir: 'sortie',
-  target: 'es2020',
-  platform: 'browser',
-  minify: true,
-  define: { 'process.env.NODE_ENV': '"production"' },
-  loader: { '.svg': 'file' },
-  logLevel: 'silent',
-});
-const script = outputFiles.find((f) => f.path.endsWith('.js')).text;
+const script = await paquetModule();
 const hote = await demarrerHote();
 const navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
 try {

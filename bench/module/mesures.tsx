@@ -4,7 +4,7 @@
 // window.riviroBenchModule.
 
 import { createRoot, type Root } from 'react-dom/client';
-import { droitsRole } from '../../interface/accounts/comptes';
+import { droitsRole } from '../../interface/accounts/droits';
 import { structureParDefaut } from '../../interface/accounts/structure';
 import { moduleOuPremier } from '../../interface/records/catalogue';
 import { configurerMagasin, lireTable, remplacerTable } from '../../interface/records/store';
