@@ -4,6 +4,8 @@
 
 import { operationsConflitsWifi } from '../collaboration/conflits-wifi';
 import { base64DeTexte, enregistrerFichier } from '../documents/sorties';
+import { TABLE_FACTURES } from '../facturation/factures';
+import { facturesEntrantesAdmises } from '../facturation/store-facturation';
 import { nouvelUuid } from '../outils/uuid';
 import { MODULES, TABLES_MODULES } from '../records/catalogue';
 import { appliquerTombstones, enTransaction, lireTable, lireTombstones } from '../records/store';
@@ -87,6 +89,7 @@ export async function importerPaquet(
   const paquet = lirePaquet(texte);
   if (!paquet) return { ok: false, message: MESSAGE_PAQUET_INVALIDE, bilan, conflits: [] };
   const portee = [...TABLES_MODULES, 'meta', 'journal'];
+  let ecartees = 0;
   try {
     const conflits = await enTransaction(portee, async () => {
       const trouves: ConflitSync[] = [];
@@ -97,7 +100,14 @@ export async function importerPaquet(
         );
       }
       const ecritures: [string, Fiche[]][] = [];
-      for (const [table, entrantes] of paquet.tables) {
+      for (const [table, recues] of paquet.tables) {
+        // Invoices another post numbered never enter a base that numbers its own.
+        let entrantes = recues;
+        if (table === TABLE_FACTURES) {
+          const tri = await facturesEntrantesAdmises(recues);
+          entrantes = tri.admises;
+          ecartees = tri.ecartees;
+        }
         const locales = (await lireTable(table)) as readonly Fiche[];
         const c = comparerTable(locales, entrantes, table, 'paquet');
         bilan.ajoutes += c.ajoutees.length;
@@ -118,7 +128,12 @@ export async function importerPaquet(
       return trouves;
     });
     bilan.conflits = conflits.length;
-    return { ok: true, message: messageSynchronisation(bilan), bilan, conflits };
+    const message =
+      messageSynchronisation(bilan) +
+      (ecartees > 0
+        ? ` ${ecartees} facture(s) numérotée(s) sur un autre poste écartée(s) : les numéros de facture ne se donnent que sur ce poste.`
+        : '');
+    return { ok: true, message, bilan, conflits };
   } catch (erreur) {
     const vide = { ajoutes: 0, misAJour: 0, supprimes: 0, conflits: 0 };
     return { ok: false, message: messageImportInterrompu(erreur), bilan: vide, conflits: [] };

@@ -3,6 +3,7 @@
 // the store brought anything new), and revoking a device.
 
 import { ajouterEntreeJournal } from '../accounts/journal';
+import { changementProtege } from '../facturation/store-facturation';
 import { enregistrerFiche, supprimerFiches } from '../records/store';
 import { ecrireComptesBruts, ecrireValeurMeta } from '../records/store-meta';
 import {
@@ -27,6 +28,8 @@ import {
 } from './snapshot';
 
 export const PERIODE_CYCLE_MS = 2000;
+const MOTIF_FACTURE =
+  'facture numérotée ou règlement : modifiable sur le poste principal seulement';
 export const MESSAGE_NATIF_SEULEMENT =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
 export const MESSAGE_ARRET =
@@ -156,6 +159,17 @@ export class ServeurProprietaire {
     let appliquees = 0;
     for (const m of aAppliquer) {
       try {
+        const id = m.type === 'upsert' ? String(m.record.id ?? '') : m.id;
+        if (await changementProtege(m.table, id, m.type === 'upsert' ? m.record : undefined)) {
+          // Numbered invoices and payment records change only on this device.
+          await ajouterEntreeJournal(
+            m.utilisateur,
+            ACTION_MUTATION_IGNOREE,
+            `${m.table}:${id}`,
+            MOTIF_FACTURE,
+          );
+          continue;
+        }
         if (m.type === 'upsert') {
           await enregistrerFiche(
             m.table,

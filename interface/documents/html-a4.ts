@@ -37,6 +37,7 @@ body{font-family:Inter,Arial,sans-serif;color:${C.texte};background:#fff;margin:
 .logo{max-height:54px;max-width:110px;width:auto;height:auto;object-fit:contain}
 .mentions{text-align:right;font-size:11.5px;color:${C.enteteDroite};white-space:pre-line}
 h1{font-size:16px;text-align:center;text-transform:uppercase;margin:0 0 14px}
+.paragraphe{font-size:13px;line-height:1.45;margin:0 0 10px;white-space:pre-line}
 table{width:100%;border-collapse:collapse;border:1pt solid ${C.bordure};font-size:${taille}px;table-layout:auto}
 thead{display:table-header-group}
 tr{break-inside:avoid;page-break-inside:avoid}
@@ -160,6 +161,10 @@ function signature(doc: DocumentA4): string {
   );
 }
 
+function paragraphes(textes: readonly string[] | undefined): string {
+  return (textes ?? []).map((t) => `<p class="paragraphe">${echapperHtml(t)}</p>`).join('');
+}
+
 /** The complete printable page of a document. It never counts pages: "Page 1 / 1". */
 export function htmlImpressionA4(doc: DocumentA4): string {
   const gabarit = gabaritA4(doc.orientation);
@@ -170,7 +175,9 @@ export function htmlImpressionA4(doc: DocumentA4): string {
     '<div class="bandeau"></div>' +
     entete(doc) +
     `<h1>${titre}</h1>` +
+    paragraphes(doc.paragraphesAvant) +
     (doc.entetes.length > 0 ? tableau(doc) : '') +
+    paragraphes(doc.paragraphesApres) +
     (doc.signable ? signature(doc) : '') +
     `<div class="pied"><span></span><span>${FORMATS_PIED[gabarit.orientation]} · Page 1 / 1</span></div>` +
     '</body></html>'

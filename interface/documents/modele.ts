@@ -30,6 +30,10 @@ export interface DocumentA4 {
   densiteTableau?: DensiteTableau;
   signable: boolean;
   orientation?: OrientationA4;
+  /** Paragraphs of a letter, drawn between the title and the table. */
+  paragraphesAvant?: string[];
+  /** Paragraphs drawn after the table, before the signature block. */
+  paragraphesApres?: string[];
 }
 
 /** Layout profile of one orientation; lengths in PDF points unless the name says otherwise. */

@@ -306,6 +306,10 @@ export function textePied(orientation: OrientationA4, page: number, total: numbe
 
 // ---------------------------------------------------------------------------------------------
 
+function paragraphes(textes: readonly string[] | undefined, marge: Marges): Content[] {
+  return (textes ?? []).map((text) => ({ text, fontSize: 10, lineHeight: 1.25, margin: marge }));
+}
+
 /** The PDF definition of a document, set in the given font family. */
 export function definitionPdfA4(
   doc: DocumentA4,
@@ -320,7 +324,9 @@ export function definitionPdfA4(
     filets(U),
     { text: doc.titre.toUpperCase(), style: 'titre', alignment: 'center', margin: [0, 0, 0, 12] },
   ];
+  contenu.push(...paragraphes(doc.paragraphesAvant, [0, 0, 0, 8]));
   if (doc.entetes.length > 0) contenu.push(tableau(doc, orientation));
+  contenu.push(...paragraphes(doc.paragraphesApres, [0, 8, 0, 0]));
   if (doc.signable) contenu.push(blocSignature(doc));
   return {
     pageSize: 'A4',
