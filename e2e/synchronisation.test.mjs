@@ -80,7 +80,9 @@ describe('paquets de synchronisation entre deux profils', () => {
     await b.equipe.ouvrir();
     assert.equal(
       await b.equipe.importer(p1),
-      'Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+      'Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.' +
+        " 15 fiche(s) d'exemple reçue(s) : elles restent des exemples et partiront avec" +
+        ' « Effacer les exemples ».',
     );
     assert.deepEqual(await tablesTriees(b.app.page), await tablesTriees(a.app.page));
 

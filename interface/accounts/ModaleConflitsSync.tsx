@@ -30,6 +30,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const conflit = p.conflits[0];
   if (!conflit) return null;
   const lignes = lignesComparaison(conflit);
+  const supprimee = conflit.supprimee !== undefined;
 
   async function resoudre(choix: ChoixConflit) {
     if (enCours) return;
@@ -78,16 +79,29 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
             Reporter
           </button>
         </div>
-        <p>
-          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous
-          et choisissez la version à conserver : aucune donnée n&apos;est écrasée silencieusement.
-        </p>
+        {supprimee ? (
+          <p data-testid="texte-conflit-suppression">
+            Cette fiche a été supprimée ici, modifiée sur l&apos;autre appareil après la
+            suppression. Gardez-la supprimée ou rétablissez la version de l&apos;autre appareil :
+            aucune donnée n&apos;est écrasée silencieusement.
+          </p>
+        ) : (
+          <p>
+            Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs
+            ci-dessous et choisissez la version à conserver : aucune donnée n&apos;est écrasée
+            silencieusement.
+          </p>
+        )}
         <div className="riviro-conflits-defilement">
           <table className="riviro-table riviro-conflits-table" data-testid="table-conflit">
             <thead>
               <tr>
                 <th scope="col">Champ</th>
-                <th scope="col">Ma version locale (v{versionComparee(conflit.local)})</th>
+                <th scope="col">
+                  {supprimee
+                    ? 'Ma version locale (supprimée)'
+                    : `Ma version locale (v${versionComparee(conflit.local)})`}
+                </th>
                 <th scope="col">Version distante / Maître (v{versionComparee(conflit.distant)})</th>
               </tr>
             </thead>
@@ -120,7 +134,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
             disabled={enCours}
             onClick={() => void resoudre('distant')}
           >
-            Prendre la version distante
+            {supprimee ? 'Rétablir la fiche' : 'Prendre la version distante'}
           </button>
           <button
             type="button"
@@ -129,7 +143,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
             disabled={enCours}
             onClick={() => void resoudre('local')}
           >
-            Garder ma version locale
+            {supprimee ? 'Garder supprimée' : 'Garder ma version locale'}
           </button>
         </div>
       </div>

@@ -45,8 +45,11 @@ export function PaquetsSync(p: ProprietesPaquetsSync) {
       } catch {
         texte = '';
       }
-      const r = await importerPaquet(texte, p.utilisateur, (faites, total) =>
-        setAvancement({ faites, total }),
+      const r = await importerPaquet(
+        texte,
+        p.utilisateur,
+        (faites, total) => setAvancement({ faites, total }),
+        p.identifiantCourt,
       );
       if (r.conflits.length > 0) p.surConflits(r.conflits);
       p.surRecompter?.();

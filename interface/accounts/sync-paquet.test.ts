@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Fiche } from '../records/types';
+import { baseDe, type BaseFiche } from './sync-bases';
 import {
   comparerTable,
   construirePaquet,
@@ -57,7 +58,7 @@ describe('comparerTable', () => {
 
   it('adds unknown ids and ignores the own package of the device', () => {
     const locales = [fiche(), fiche({ id: 'f-2' })];
-    expect(comparerTable(locales, locales, T1)).toEqual({
+    expect(comparerTable(locales, locales, T1)).toMatchObject({
       ajoutees: [],
       remplacees: [],
       conflits: [],
@@ -91,6 +92,77 @@ describe('comparerTable', () => {
     const { version_enregistrement: _v, ...sansVersion } = fiche();
     const c = comparerTable([fiche({ version_enregistrement: 1 })], [sansVersion as Fiche], T1);
     expect(c.remplacees).toEqual([]);
+  });
+});
+
+describe('comparerTable with what was last exchanged', () => {
+  const v1 = fiche({ version_enregistrement: 1, nom_client: 'Base' });
+  const ici = fiche({ version_enregistrement: 2, nom_client: 'Ici' });
+  const la = fiche({ version_enregistrement: 3, nom_client: 'Là-bas' });
+  const base = (f: Fiche) => new Map([[`${T1}|f-1`, baseDe(f)]]);
+  const issue = (c: ReturnType<typeof comparerTable>) =>
+    c.conflits.length ? 'conflit' : c.remplacees.length ? 'prise' : 'gardee';
+
+  it.each([
+    // [case, local, incoming, base known here, base the other side declares, outcome]
+    ['changed on both sides, the other side more often', ici, la, base(v1), undefined, 'conflit'],
+    ['the same, known only from the other side', la, ici, undefined, base(v1), 'conflit'],
+    ['changed only there', v1, la, base(v1), undefined, 'prise'],
+    ['changed only there, built on our version', ici, la, undefined, base(ici), 'prise'],
+    ['changed only here, lower version there', la, v1, base(v1), undefined, 'gardee'],
+    [
+      'changed only here, higher version there',
+      ici,
+      { ...v1, version_enregistrement: 5 },
+      base(v1),
+      undefined,
+      'gardee',
+    ],
+    [
+      'equal content at other versions',
+      ici,
+      { ...ici, version_enregistrement: 1, op_uuid: 'x' },
+      base(v1),
+      undefined,
+      'gardee',
+    ],
+    ['no base: the higher version', ici, la, undefined, undefined, 'prise'],
+  ])('%s', (_cas, local, distant, basesIci, basesLa, attendu) => {
+    const c = comparerTable([local], [distant], T1, 'paquet', {
+      basesIci,
+      basesLa,
+      appareil: 'SEC-B',
+    });
+    expect(issue(c)).toBe(attendu);
+    // What was accounted for: every incoming record but one left in conflict.
+    expect(c.vues.has(`${T1}|f-1`)).toBe(attendu !== 'conflit');
+    if (attendu === 'conflit') expect(c.conflits[0].appareil).toBe('SEC-B');
+  });
+
+  it('keeps a record deleted here unless it changed there after the deletion', () => {
+    const marque = {
+      table: T1,
+      id: 'f-1',
+      deleted_at: '2026-03-01T00:00:00.000Z',
+      deleted_by: 'b',
+    };
+    const avant = fiche({ modifie_le: '2026-02-01T00:00:00.000Z' });
+    const apres = fiche({ modifie_le: '2026-04-01T00:00:00.000Z', nom_client: 'Revue' });
+    const marques = new Map([['f-1', marque]]);
+    const cas: [Fiche, Map<string, BaseFiche> | undefined, boolean][] = [
+      [avant, undefined, false],
+      [apres, undefined, true],
+      // The bases, when known, say whether it changed (clocks may disagree).
+      [apres, base(apres), false],
+      [avant, base(apres), true],
+    ];
+    for (const [distant, basesIci, conflit] of cas) {
+      const c = comparerTable([], [distant], T1, 'paquet', { marques, basesIci });
+      expect(c.ajoutees).toEqual([]);
+      expect(c.conflits.length).toBe(conflit ? 1 : 0);
+      if (conflit) expect(c.conflits[0]).toMatchObject({ supprimee: marque, local: { id: 'f-1' } });
+    }
+    expect(comparerTable([], [avant], T1).ajoutees).toEqual([avant]);
   });
 });
 

@@ -5,6 +5,7 @@ import { MODULES, moduleParTable } from '../records/catalogue';
 import { grouperMilliers } from '../records/nombres';
 import type { Tombstone } from '../records/store-tombstones';
 import { CLES_METADONNEES, type Fiche } from '../records/types';
+import { baseDe, cleBase, empreinteFiche, type BaseFiche, type BasesAppareil } from './sync-bases';
 
 export const VERSION_FORMAT_PAQUET = 1;
 export const TYPE_MIME_PAQUET = 'application/json';
@@ -17,6 +18,11 @@ export interface PaquetSync {
   genere_le: string;
   tables: Record<string, Fiche[]>;
   tombstones: Tombstone[];
+  /**
+   * Per other device, what the exporter last exchanged with it ({"{table}|{id}": [version,
+   * digest]}); absent from older packages.
+   */
+  bases_echange?: Record<string, Record<string, BaseFiche>>;
 }
 
 export type SourceConflit = 'paquet' | 'wifi';
@@ -28,6 +34,13 @@ export interface ConflitSync {
   local: Fiche;
   distant: Fiche;
   source: SourceConflit;
+  /** The device the package came from, when it named one. */
+  appareil?: string;
+  /**
+   * Set when the record is deleted here and was changed on the other device after the deletion
+   * (`local` then holds only the id): keep it deleted, or bring the other device's version back.
+   */
+  supprimee?: Tombstone;
 }
 
 export type ChoixConflit = 'local' | 'distant';
@@ -51,6 +64,7 @@ export function construirePaquet(
   genereLe: string,
   tables: ReadonlyMap<string, readonly Fiche[]>,
   tombstones: readonly Tombstone[],
+  bases?: Record<string, Record<string, BaseFiche>>,
 ): PaquetSync {
   const contenu: Record<string, Fiche[]> = {};
   for (const module of MODULES) {
@@ -63,6 +77,7 @@ export function construirePaquet(
     genere_le: genereLe,
     tables: contenu,
     tombstones: [...tombstones],
+    ...(bases && Object.keys(bases).length > 0 ? { bases_echange: bases } : {}),
   };
 }
 
@@ -86,6 +101,12 @@ export interface PaquetLu {
   tombstones: Tombstone[];
   /** Records left out because they have no text `id`. */
   ignorees: number;
+  /** Training records left out (a package never carries them; an edited file might). */
+  formation: number;
+  /** The exporting device's identifier, '' when absent. */
+  appareil: string;
+  /** Per device, what the exporter last exchanged with it (empty for older packages). */
+  bases: Record<string, unknown>;
 }
 
 /**
@@ -106,16 +127,21 @@ export function lirePaquet(texte: string): PaquetLu | null {
   if (!Array.isArray(marques)) return null;
   const tables = new Map<string, Fiche[]>();
   let ignorees = 0;
+  let formation = 0;
   for (const module of MODULES) {
     const liste = brut.tables[module.table];
     if (liste === undefined) continue;
     if (!Array.isArray(liste)) return null;
-    const fiches = liste.filter(estFicheStockable);
-    ignorees += liste.length - fiches.length;
+    const stockables = liste.filter(estFicheStockable);
+    ignorees += liste.length - stockables.length;
+    const fiches = stockables.filter((f) => f.est_formation !== true);
+    formation += stockables.length - fiches.length;
     tables.set(module.table, fiches);
   }
   const tombstones = marques.filter((t): t is Tombstone => estObjet(t));
-  return { tables, tombstones, ignorees };
+  const appareil = typeof brut.appareil_emetteur === 'string' ? brut.appareil_emetteur : '';
+  const bases = estObjet(brut.bases_echange) ? brut.bases_echange : {};
+  return { tables, tombstones, ignorees, formation, appareil, bases };
 }
 
 /** A record's version for comparisons: its positive integer version, 1 when missing. */
@@ -154,39 +180,123 @@ export function fichesDifferentes(
 export interface Comparaison {
   /** Incoming records whose id is not local. */
   ajoutees: Fiche[];
-  /** Incoming records with a greater version than the local one. */
+  /** Incoming records that replace the local one. */
   remplacees: Fiche[];
-  /** Same version, different content. */
+  /** Changed on both sides, or deleted here and changed there. */
   conflits: ConflitSync[];
+  /**
+   * What is now accounted for of the other device's records (every incoming record but those
+   * left in conflict), by "{table}|{id}".
+   */
+  vues: Map<string, BaseFiche>;
+}
+
+/** What an import knows besides the two tables. */
+export interface ContexteComparaison {
+  /** The device the records come from. */
+  appareil?: string;
+  /** Local deletion markers of the table, by id. */
+  marques?: ReadonlyMap<string, Tombstone>;
+  /** What this device last took into account of the other device's records. */
+  basesIci?: BasesAppareil;
+  /** What the other device says it last took into account of this device's records. */
+  basesLa?: BasesAppareil;
+}
+
+type Issue = 'prendre' | 'garder' | 'conflit';
+
+/**
+ * Changed on one side or both, from the bases: a side whose content is one the other side
+ * already took into account has not changed since. Null when no base tells (first exchange).
+ */
+function issueParBases(cle: string, dl: string, dd: string, c: ContexteComparaison): Issue | null {
+  const ici = c.basesIci?.get(cle)?.[1];
+  const la = c.basesLa?.get(cle)?.[1];
+  if (ici === undefined && la === undefined) return null;
+  const inchangeeIci = dl === ici || dl === la;
+  const inchangeeLa = dd === ici || dd === la;
+  if (inchangeeIci && !inchangeeLa) return 'prendre';
+  if (inchangeeLa && !inchangeeIci) return 'garder';
+  if (!inchangeeIci && !inchangeeLa) return 'conflit';
+  return null;
+}
+
+/** The rule without bases: the greater version wins; the same version differing is a conflict. */
+function issueParVersions(local: Fiche, distant: Fiche): Issue | null {
+  const vl = versionComparee(local);
+  const vd = versionComparee(distant);
+  if (vd > vl) return 'prendre';
+  if (vd === vl && fichesDifferentes(local, distant)) return 'conflit';
+  return null;
+}
+
+/** Whether a record deleted here was changed on the other device after the deletion. */
+function modifieeApresSuppression(
+  cle: string,
+  distant: Fiche,
+  marque: Tombstone,
+  c: ContexteComparaison,
+): boolean {
+  const dd = empreinteFiche(distant);
+  const ici = c.basesIci?.get(cle)?.[1];
+  if (ici !== undefined) return dd !== ici;
+  const la = c.basesLa?.get(cle)?.[1];
+  if (la !== undefined) return dd !== la;
+  const modifie = typeof distant.modifie_le === 'string' ? Date.parse(distant.modifie_le) : NaN;
+  const supprime = Date.parse(marque.deleted_at);
+  return Number.isFinite(modifie) && Number.isFinite(supprime) && modifie > supprime;
 }
 
 /**
- * Compares a table's incoming records with its local ones (looked up by id). Lower versions and
- * identical ones are ignored. When an id comes twice, its last occurrence counts.
+ * Compares a table's incoming records with its local ones (looked up by id). With the bases
+ * exchanged with the other device, a record changed only there is taken, changed only here is
+ * kept and changed on both sides is a conflict; without them, the greater version wins and
+ * the same version differing is a conflict. Equal content is never a conflict. A record
+ * deleted here stays deleted unless it changed there after the deletion (then a conflict).
+ * When an id comes twice, its last occurrence counts.
  */
 export function comparerTable(
   locales: readonly Fiche[],
   entrantes: readonly Fiche[],
   table: string,
   source: SourceConflit = 'paquet',
+  contexte: ContexteComparaison = {},
 ): Comparaison {
   const parId = new Map<string, Fiche>();
   for (const f of locales) parId.set(f.id, f);
   const dernieres = new Map<string, Fiche>();
   for (const f of entrantes) dernieres.set(f.id, f);
-  const resultat: Comparaison = { ajoutees: [], remplacees: [], conflits: [] };
+  const resultat: Comparaison = { ajoutees: [], remplacees: [], conflits: [], vues: new Map() };
+  const appareil = contexte.appareil ? { appareil: contexte.appareil } : {};
   for (const distant of dernieres.values()) {
+    const cle = cleBase(table, distant.id);
     const local = parId.get(distant.id);
+    const conflit = (c: Omit<ConflitSync, 'table' | 'id' | 'distant' | 'source'>) =>
+      resultat.conflits.push({ table, id: distant.id, distant, source, ...appareil, ...c });
     if (!local) {
-      resultat.ajoutees.push(distant);
+      const marque = contexte.marques?.get(distant.id);
+      if (!marque) resultat.ajoutees.push(distant);
+      else if (modifieeApresSuppression(cle, distant, marque, contexte)) {
+        conflit({ local: { id: distant.id } as Fiche, supprimee: marque });
+        continue;
+      }
+      resultat.vues.set(cle, baseDe(distant));
       continue;
     }
-    const vl = versionComparee(local);
-    const vd = versionComparee(distant);
-    if (vd > vl) resultat.remplacees.push(distant);
-    else if (vd === vl && fichesDifferentes(local, distant)) {
-      resultat.conflits.push({ table, id: distant.id, local, distant, source });
+    const dl = empreinteFiche(local);
+    const dd = empreinteFiche(distant);
+    const issue =
+      dl === dd
+        ? versionComparee(distant) > versionComparee(local)
+          ? 'prendre'
+          : null
+        : (issueParBases(cle, dl, dd, contexte) ?? issueParVersions(local, distant));
+    if (issue === 'conflit') {
+      conflit({ local });
+      continue;
     }
+    if (issue === 'prendre') resultat.remplacees.push(distant);
+    resultat.vues.set(cle, baseDe(distant));
   }
   return resultat;
 }
@@ -278,16 +388,33 @@ export interface BilanImport {
   misAJour: number;
   supprimes: number;
   conflits: number;
+  /** Records left out for want of a text `id`. */
+  ignorees?: number;
+  /** Example records among those written: they stay examples. */
+  exemples?: number;
 }
 
 export function messageSynchronisation(b: BilanImport): string {
-  return (
+  let texte =
     `Synchronisation : ${b.ajoutes} ajouté(s), ${b.misAJour} mis à jour, ` +
-    `${b.supprimes} supprimé(s), ${b.conflits} conflit(s) à arbitrer.`
-  );
+    `${b.supprimes} supprimé(s), ${b.conflits} conflit(s) à arbitrer.`;
+  if (b.ignorees) texte += ` ${b.ignorees} fiche(s) ignorée(s) : identifiant absent.`;
+  if (b.exemples) {
+    texte +=
+      ` ${b.exemples} fiche(s) d'exemple reçue(s) : elles restent des exemples` +
+      ` et partiront avec « Effacer les exemples ».`;
+  }
+  return texte;
 }
 
-export function messageConflitResolu(id: string, choix: ChoixConflit): string {
-  const issue = choix === 'local' ? 'version locale conservée' : 'version distante appliquée';
+export function messageConflitResolu(id: string, choix: ChoixConflit, supprimee = false): string {
+  const issue =
+    choix === 'distant'
+      ? supprimee
+        ? 'fiche rétablie'
+        : 'version distante appliquée'
+      : supprimee
+        ? 'suppression conservée'
+        : 'version locale conservée';
   return `Conflit résolu sur ${id.slice(0, 10)} (${issue}).`;
 }

@@ -78,7 +78,15 @@ describe('importerPaquet', () => {
       }),
       'Patron',
     );
-    expect(r.bilan).toEqual({ ajoutes: 1, misAJour: 1, supprimes: 0, conflits: 1 });
+    expect(r.bilan).toEqual({
+      ajoutes: 1,
+      misAJour: 1,
+      supprimes: 0,
+      conflits: 1,
+      ignorees: 1,
+      exemples: 0,
+    });
+    expect(r.message).toMatch(/ 1 fiche\(s\) ignorée\(s\) : identifiant absent\.$/);
     expect(r.conflits.map((x) => x.id)).toEqual(['c']);
     const stockees = new Map((await lireTable(T1)).map((f) => [f.id, f]));
     expect(stockees.get('n')).toEqual(neuve);
@@ -175,6 +183,32 @@ describe('resolving conflicts', () => {
     });
     expect((await verifierJournal()).intact).toBe(true);
   });
+
+  it.each([
+    ['local', 0, 1, 'suppression conservée'],
+    ['distant', 1, 0, 'fiche rétablie'],
+  ] as const)(
+    'settles a record deleted here and changed there (%s)',
+    async (choix, fiches, marques, fin) => {
+      const f = await enregistrerFiche(T1, ficheModule1({ id: 'd' }), 'Patron');
+      await supprimerFiches(T1, ['d'], 'Patron');
+      const apres = { ...f, nom_client: 'Revue', modifie_le: '2999-01-01T00:00:00.000Z' };
+      const paquet = JSON.parse(paquetDe({ [T1]: [apres] }));
+      const r = await importerPaquet(JSON.stringify(paquet), 'Patron', undefined, 'SEC-ICI');
+      expect(r.bilan).toMatchObject({ ajoutes: 0, conflits: 1 });
+      const [conflit] = r.conflits;
+      expect(conflit).toMatchObject({ appareil: 'SEC-1', supprimee: { id: 'd' } });
+      const contexte = { utilisateur: 'Patron', estSecondaire: false };
+      expect(await resoudreConflit(conflit, choix, contexte)).toBe(
+        `Conflit résolu sur d (${fin}).`,
+      );
+      expect(await lireTable(T1)).toHaveLength(fiches);
+      expect(await lireTombstones()).toHaveLength(marques);
+      // The other device's version is now accounted for: the same package raises nothing.
+      const encore = await importerPaquet(JSON.stringify(paquet), 'Patron', undefined, 'SEC-ICI');
+      expect(encore.bilan).toMatchObject({ ajoutes: 0, misAJour: 0, conflits: 0 });
+    },
+  );
 
   it('settles a Wi-Fi conflict on a secondary device through the collaboration client', async () => {
     const appels: string[] = [];

@@ -8,10 +8,28 @@ import { TABLE_FACTURES } from '../facturation/factures';
 import { facturesEntrantesAdmises } from '../facturation/store-facturation';
 import { nouvelUuid } from '../outils/uuid';
 import { MODULES, TABLES_MODULES } from '../records/catalogue';
-import { appliquerTombstones, enTransaction, lireTable, lireTombstones } from '../records/store';
+import {
+  appliquerTombstones,
+  enTransaction,
+  lireTable,
+  lireTombstones,
+  oublierTombstone,
+} from '../records/store';
 import { messageErreurMagasin } from '../records/store-erreurs';
-import { ecrireFichesEnMasse, type Progression } from '../records/store-masse';
+import { ecrireFichesDansTransaction, type Progression } from '../records/store-masse';
+import { ecrireValeurMeta, lireValeurMeta } from '../records/store-meta';
 import type { Fiche } from '../records/types';
+import { ajouterEntreesJournal } from './journal';
+import {
+  baseDe,
+  basesPourPaquet,
+  cleBase,
+  lireBasesAppareil,
+  lireBasesEchange,
+  valeurBasesEchange,
+  type BaseFiche,
+  type BasesEchange,
+} from './sync-bases';
 import {
   MESSAGE_PAQUET_INVALIDE,
   TYPE_MIME_PAQUET,
@@ -40,14 +58,31 @@ async function toutesLesTables(): Promise<Map<string, readonly Fiche[]>> {
   return new Map(MODULES.map((m, i) => [m.table, lues[i] as readonly Fiche[]]));
 }
 
+/** The meta key of what was last exchanged with each other device. */
+export const CLE_BASES_SYNC = 'bases_sync';
+
+function lireBasesStockees(): Promise<BasesEchange> {
+  return lireValeurMeta(CLE_BASES_SYNC).then(lireBasesEchange);
+}
+
 /** Writes "sync-sec-{ms}.json" through the save-file flow; the message for the team screen. */
 export async function exporterPaquet(
   appareil: string,
   maintenant: Date = new Date(),
 ): Promise<ResultatExportPaquet> {
   try {
-    const [tables, tombstones] = await Promise.all([toutesLesTables(), lireTombstones()]);
-    const paquet = construirePaquet(appareil, maintenant.toISOString(), tables, tombstones);
+    const [tables, tombstones, bases] = await Promise.all([
+      toutesLesTables(),
+      lireTombstones(),
+      lireBasesStockees(),
+    ]);
+    const paquet = construirePaquet(
+      appareil,
+      maintenant.toISOString(),
+      tables,
+      tombstones,
+      basesPourPaquet(bases),
+    );
     const sortie = await enregistrerFichier(
       nomFichierPaquet(maintenant.getTime()),
       TYPE_MIME_PAQUET,
@@ -69,29 +104,66 @@ export interface ResultatImportPaquet {
   conflits: ConflitSync[];
 }
 
-/** Shown when the store fails during an import: nothing of the package was kept. */
+/** Shown when the store fails during an import: the import is one transaction, undone whole. */
 export function messageImportInterrompu(erreur: unknown): string {
   return `Synchronisation impossible : ${messageErreurMagasin(erreur)}`;
 }
 
 /**
- * Imports a package's text. A file that cannot be read as a package changes nothing. Otherwise
- * the markers are applied, then each module table present is compared with the local one and
- * its added and replaced records are stored as they come (no journal entry, markers kept), all
- * in one transaction: a store failure leaves the device as it was.
+ * The bases kept for the other device after an import: those of the tables the package did
+ * not carry, the ones accounted for now, and the old ones of records left in conflict.
+ */
+function basesApresImport(
+  anciennes: ReadonlyMap<string, BaseFiche> | undefined,
+  tablesRecues: ReadonlySet<string>,
+  vues: ReadonlyMap<string, BaseFiche>,
+  enConflit: readonly ConflitSync[],
+): Map<string, BaseFiche> {
+  const gardees = new Map<string, BaseFiche>();
+  for (const [cle, base] of anciennes ?? []) {
+    if (!tablesRecues.has(cle.slice(0, cle.indexOf('|')))) gardees.set(cle, base);
+  }
+  for (const c of enConflit) {
+    const ancienne = anciennes?.get(cleBase(c.table, c.id));
+    if (ancienne) gardees.set(cleBase(c.table, c.id), ancienne);
+  }
+  for (const [cle, base] of vues) gardees.set(cle, base);
+  return gardees;
+}
+
+/**
+ * Imports a package's text, in ONE transaction over the module tables, the markers and the
+ * journal: a file that cannot be read as a package, or any store failure, leaves the device as
+ * it was. The markers are applied first; then each module table present is compared with the
+ * local one (the local markers and the bases exchanged with the sending device in hand) and its
+ * added and replaced records are stored as they come (no journal entry). What is now accounted
+ * for of the sender's records is kept as its bases. Every write inside returns the database
+ * layer's promise: awaiting anything else would end the transaction early.
  */
 export async function importerPaquet(
   texte: string,
   utilisateur: string,
   progression?: Progression,
+  appareilLocal = '',
 ): Promise<ResultatImportPaquet> {
   const bilan: BilanImport = { ajoutes: 0, misAJour: 0, supprimes: 0, conflits: 0 };
   const paquet = lirePaquet(texte);
   if (!paquet) return { ok: false, message: MESSAGE_PAQUET_INVALIDE, bilan, conflits: [] };
+  const pair = paquet.appareil !== '' && paquet.appareil !== appareilLocal ? paquet.appareil : '';
+  const basesLa =
+    pair && appareilLocal ? lireBasesAppareil(paquet.bases[appareilLocal]) : undefined;
   const portee = [...TABLES_MODULES, 'meta', 'journal'];
   let ecartees = 0;
   try {
-    const conflits = await enTransaction(portee, async () => {
+    // Invoices another post numbered never enter a base that numbers its own. Sorted before
+    // the transaction: that reading is not a database request of it.
+    const factures = paquet.tables.get(TABLE_FACTURES);
+    if (factures) {
+      const tri = await facturesEntrantesAdmises(factures);
+      paquet.tables.set(TABLE_FACTURES, tri.admises);
+      ecartees = tri.ecartees;
+    }
+    const conflits = await enTransaction(portee, async (tx) => {
       const trouves: ConflitSync[] = [];
       if (paquet.tombstones.length > 0) {
         bilan.supprimes = await appliquerTombstones(
@@ -99,35 +171,47 @@ export async function importerPaquet(
           utilisateur || 'proprietaire',
         );
       }
+      const marques = await lireTombstones();
+      const bases = await lireBasesStockees();
+      const basesIci = pair ? bases.appareils.get(pair)?.fiches : undefined;
+      const vues = new Map<string, BaseFiche>();
       const ecritures: [string, Fiche[]][] = [];
-      for (const [table, recues] of paquet.tables) {
-        // Invoices another post numbered never enter a base that numbers its own.
-        let entrantes = recues;
-        if (table === TABLE_FACTURES) {
-          const tri = await facturesEntrantesAdmises(recues);
-          entrantes = tri.admises;
-          ecartees = tri.ecartees;
-        }
+      for (const [table, entrantes] of paquet.tables) {
         const locales = (await lireTable(table)) as readonly Fiche[];
-        const c = comparerTable(locales, entrantes, table, 'paquet');
+        const c = comparerTable(locales, entrantes, table, 'paquet', {
+          ...(pair ? { appareil: pair } : {}),
+          marques: new Map(marques.filter((m) => m.table === table).map((m) => [m.id, m])),
+          basesIci,
+          basesLa,
+        });
         bilan.ajoutes += c.ajoutees.length;
         bilan.misAJour += c.remplacees.length;
         trouves.push(...c.conflits);
+        for (const [cle, base] of c.vues) vues.set(cle, base);
         ecritures.push([table, [...c.ajoutees, ...c.remplacees]]);
       }
       const total = ecritures.reduce((n, [, f]) => n + f.length, 0);
-      let avant = 0;
+      let faites = 0;
       progression?.(0, total);
       for (const [table, fiches] of ecritures) {
-        const base = avant;
-        await ecrireFichesEnMasse(table, fiches, {
-          progression: progression && ((faites) => progression(base + faites, total)),
+        bilan.exemples =
+          (bilan.exemples ?? 0) + fiches.filter((f) => f.est_exemple === true).length;
+        await ecrireFichesDansTransaction(tx, table, fiches, (n) => {
+          faites += n;
+          progression?.(faites, total);
         });
-        avant += fiches.length;
+      }
+      if (pair) {
+        bases.appareils.set(pair, {
+          vu_le: new Date().toISOString(),
+          fiches: basesApresImport(basesIci, new Set(paquet.tables.keys()), vues, trouves),
+        });
+        await ecrireValeurMeta(CLE_BASES_SYNC, valeurBasesEchange(bases));
       }
       return trouves;
     });
     bilan.conflits = conflits.length;
+    bilan.ignorees = paquet.ignorees;
     const message =
       messageSynchronisation(bilan) +
       (ecartees > 0
@@ -141,9 +225,11 @@ export async function importerPaquet(
 }
 
 /**
- * Settles a package conflict: the chosen side is stored with a version one above the higher
- * of the two, a new `op_uuid` and `modifie_le` now, journaled in the same transaction. Returns
- * the team screen's message; a failure throws and the conflict stays pending.
+ * Settles a package conflict, in one transaction: the chosen side is stored with a version one
+ * above the higher of the two, a new `op_uuid` and `modifie_le` now, and journaled; the other
+ * device's version is then accounted for in its bases. For a record deleted here, "local"
+ * keeps it deleted (nothing stored) and "distant" brings the other version back, its deletion
+ * marker removed. Returns the team screen's message; a failure throws and the conflict stays.
  */
 export async function resoudreConflitPaquet(
   conflit: ConflitSync,
@@ -152,15 +238,31 @@ export async function resoudreConflitPaquet(
 ): Promise<string> {
   const fiche = ficheResolue(conflit, choix, nouvelUuid(), new Date().toISOString());
   const action = choix === 'local' ? 'CONFLIT_RESOLU_LOCAL' : 'CONFLIT_RESOLU_DISTANT';
-  await ecrireFichesEnMasse(conflit.table, [fiche], {
-    journal: () => ({
-      utilisateur: utilisateur || 'proprietaire',
-      action,
-      cible: `${conflit.table}:${conflit.id}`,
-      details: `version=${fiche.version_enregistrement}`,
-    }),
+  const supprimee = conflit.supprimee !== undefined;
+  const garderSupprimee = supprimee && choix === 'local';
+  await enTransaction([conflit.table, 'journal', 'meta'], async (tx) => {
+    if (!garderSupprimee) await ecrireFichesDansTransaction(tx, conflit.table, [fiche]);
+    if (supprimee && !garderSupprimee) await oublierTombstone(conflit.table, conflit.id);
+    await ajouterEntreesJournal([
+      {
+        utilisateur: utilisateur || 'proprietaire',
+        action,
+        cible: `${conflit.table}:${conflit.id}`,
+        details: garderSupprimee ? 'suppression' : `version=${fiche.version_enregistrement}`,
+      },
+    ]);
+    if (conflit.appareil) {
+      const bases = await lireBasesStockees();
+      const pair = bases.appareils.get(conflit.appareil) ?? {
+        vu_le: new Date().toISOString(),
+        fiches: new Map<string, BaseFiche>(),
+      };
+      pair.fiches.set(cleBase(conflit.table, conflit.id), baseDe(conflit.distant));
+      bases.appareils.set(conflit.appareil, pair);
+      await ecrireValeurMeta(CLE_BASES_SYNC, valeurBasesEchange(bases));
+    }
   });
-  return messageConflitResolu(conflit.id, choix);
+  return messageConflitResolu(conflit.id, choix, supprimee);
 }
 
 /** Shown when a Wi-Fi conflict is settled without an open collaboration session. */

@@ -60,6 +60,26 @@ function ecrireTranches(
 }
 
 /**
+ * Stores records exactly as given (replacing those with the same id) inside the caller's
+ * transaction `tx`, which must include the table, in bulk writes of `FICHES_PAR_TRANCHE`,
+ * calling `apresTranche` with the count of each. Returns the database layer's promise, so the
+ * caller awaiting it stays in its transaction (an `async` helper would end it early).
+ */
+export function ecrireFichesDansTransaction(
+  tx: Transaction,
+  table: string,
+  fiches: readonly Fiche[],
+  apresTranche: (n: number) => void = () => undefined,
+): Promise<void> {
+  try {
+    verifierTables([table]);
+  } catch (e) {
+    return Dexie.Promise.reject(e);
+  }
+  return ecrireTranches(tx, table, fiches, apresTranche);
+}
+
+/**
  * Stores records exactly as given (replacing those with the same id), with the journal entry
  * of each when `journal` gives one, in lots of `parLot` records: each lot is one transaction
  * over the table and the journal, its entries chained after the head read in it. A failing lot

@@ -235,6 +235,15 @@ export function fusionnerTombstones(entrantes: readonly Tombstone[]): Promise<To
   });
 }
 
+/** Removes the marker of one record, if any (a record brought back is no longer deleted). */
+export function oublierTombstone(table: string, id: string): Promise<void> {
+  return enTransaction(['meta'], async (tx) => {
+    const { stocke, liste } = await tombstonesStockes();
+    const reste = stocke ? retirerTombstone(liste, table, id) : null;
+    if (reste) await stockerTombstones(tx, reste);
+  });
+}
+
 function cibleLocale(t: Tombstone): boolean {
   return (
     typeof t.table === 'string' &&
