@@ -22,26 +22,67 @@ const MODULES = [
   ['module5', 'caisse_zurovaro', 'libelle_operation'],
 ];
 
-/** Rectangles of the desktop table's box, its actions column, headings and whole-value cells. */
-function mesurerTableBureau(liste) {
+/**
+ * Installs in the page two measures of a laid-out text: its number of lines, and the first
+ * word split over two lines (null when every line breaks between words).
+ */
+function installerMesures() {
+  const lignes = (el) => {
+    const plage = document.createRange();
+    plage.selectNodeContents(el);
+    return new Set([...plage.getClientRects()].map((r) => Math.round(r.top))).size;
+  };
+  const motCoupe = (el) => {
+    const marcheur = document.createTreeWalker(el, window.NodeFilter.SHOW_TEXT);
+    for (let n = marcheur.nextNode(); n; n = marcheur.nextNode()) {
+      for (const m of n.data.matchAll(/\S+/g)) {
+        const plage = document.createRange();
+        plage.setStart(n, m.index);
+        plage.setEnd(n, m.index + m[0].length);
+        const hauts = new Set([...plage.getClientRects()].map((r) => Math.round(r.top)));
+        if (hauts.size > 1) return m[0];
+      }
+    }
+    return null;
+  };
+  window.riviroMesures = { lignes, motCoupe };
+}
+
+/**
+ * What the desktop table shows: its box, every heading (width, lines, words cut across lines),
+ * the body cells by kind, and the tooltips.
+ */
+async function mesurerTableBureau(page, liste) {
+  await page.evaluate(installerMesures);
   return liste.evaluate((table) => {
+    const { lignes, motCoupe } = window.riviroMesures;
     const rect = (el) => {
       const r = el.getBoundingClientRect();
-      return { gauche: r.left, droite: r.right, texte: el.innerText.trim() };
+      return { gauche: r.left, droite: r.right, largeur: r.width, texte: el.innerText.trim() };
     };
     const boite = table.parentElement;
-    const entetes = [...table.querySelectorAll('thead th')].slice(1, 7).map(rect);
+    const entetes = [...table.querySelectorAll('thead th')].slice(1, -1).map((th) => ({
+      ...rect(th),
+      lignes: lignes(th),
+      motCoupe: motCoupe(th),
+      texteLibre: /riviro-cellule-(texte|statut)/.test(th.className),
+      nom: th.classList.contains('riviro-colonne-nom'),
+    }));
     const entiers = [
       ...table.querySelectorAll(
-        'td.riviro-cellule-nombre, td.riviro-cellule-reference, td.riviro-cellule-date',
+        'td.riviro-cellule-nombre, td.riviro-cellule-reference, td.riviro-cellule-date, td.riviro-cellule-telephone',
       ),
     ].map((td) => ({ ...rect(td), coupe: td.scrollWidth > td.clientWidth + 1 }));
+    const badges = [...table.querySelectorAll('td .riviro-badge')]
+      .map((b) => motCoupe(b))
+      .filter(Boolean);
     return {
       boite: rect(boite),
       deborde: boite.scrollWidth > boite.clientWidth + 1,
       actions: rect(table.querySelector('thead th.riviro-col-actions')),
       entetes,
       entiers,
+      badges,
       titreLong: [...table.querySelectorAll('td [title]')].map((e) => e.title),
     };
   });
@@ -93,25 +134,39 @@ describe('listes et vues à toutes les largeurs', () => {
 
   for (const [largeur, hauteur] of [
     [1440, 900],
+    [1366, 768],
+    [1280, 800],
     [1200, 800],
+    [768, 1024],
   ]) {
-    it(`à ${largeur} px les six colonnes de chaque module tiennent dans le tableau`, async () => {
+    it(`à ${largeur} px chaque colonne gardée se lit, le nom en tête`, async () => {
       await page.setViewportSize({ width: largeur, height: hauteur });
       for (const [id] of MODULES) {
         const ecran = new EcranModule(page, id);
-        await app.choisirDansBarreLaterale(id);
+        if (largeur >= 1024) await app.choisirDansBarreLaterale(id);
+        else await app.choisirDansTiroir(id);
         await ecran.attendre();
         await ecran.lignes().first().waitFor();
-        const m = await mesurerTableBureau(ecran.liste);
+        const m = await mesurerTableBureau(page, ecran.liste);
+        const ou = (c) => `${id} « ${c.texte} » à ${largeur} px`;
         assert.equal(m.deborde, false, `${id} : le tableau défile à ${largeur} px`);
-        assert.equal(m.entetes.length, 6);
+        assert.ok(m.entetes.length >= (largeur >= 1200 ? 4 : 3), `${id} : trop de colonnes ôtées`);
+        assert.ok(
+          m.entetes.some((c) => c.nom),
+          `${id} : la colonne du nom manque à ${largeur} px`,
+        );
+        for (const c of m.entetes) {
+          assert.ok(c.lignes <= 3, `${ou(c)} : en-tête sur ${c.lignes} lignes`);
+          assert.equal(c.motCoupe, null, `${ou(c)} : mot coupé dans l’en-tête`);
+          if (c.texteLibre) assert.ok(c.largeur >= 120, `${ou(c)} : ${c.largeur} px`);
+        }
         for (const c of [...m.entetes, ...m.entiers]) {
-          const ou = `${id} « ${c.texte} » à ${largeur} px`;
-          assert.ok(c.gauche >= m.boite.gauche - 0.5, `${ou} : hors du tableau à gauche`);
-          assert.ok(c.droite <= m.actions.gauche + 0.5, `${ou} : sous la colonne Actions`);
+          assert.ok(c.gauche >= m.boite.gauche - 0.5, `${ou(c)} : hors du tableau à gauche`);
+          assert.ok(c.droite <= m.actions.gauche + 0.5, `${ou(c)} : sous la colonne Actions`);
         }
         const coupees = m.entiers.filter((c) => c.coupe).map((c) => c.texte);
         assert.deepEqual(coupees, [], `${id} : valeurs coupées à ${largeur} px`);
+        assert.deepEqual(m.badges, [], `${id} : statut coupé au milieu d’un mot`);
         assert.ok(m.titreLong.includes(NOM_LONG), `${id} : nom long sans infobulle`);
       }
     });
@@ -206,21 +261,32 @@ describe('listes et vues à toutes les largeurs', () => {
     await dialogue.waitFor({ state: 'detached' });
   });
 
-  it('sur un petit téléphone, références distinctes, menus et cibles tactiles entiers', async () => {
+  it('sur un petit téléphone, un nom entier par ligne, menus et cibles tactiles entiers', async () => {
     await page.setViewportSize({ width: 360, height: 740 });
-    for (const id of ['module1', 'module4']) {
+    for (const [id, table, cle] of MODULES) {
       const ecran = new EcranModule(page, id);
       await app.choisirDansTiroir(id);
       await ecran.attendre();
       await ecran.lignes().first().waitFor();
+      const attendus = (await lireTableBase(page, table)).map((f) => f[cle]).sort();
+      await page.evaluate(installerMesures);
       const m = await ecran.liste.evaluate((table) => {
+        const { motCoupe } = window.riviroMesures;
         const lignes = [...table.querySelectorAll('tbody tr[data-ligne]')];
         return {
           largeur: window.innerWidth,
-          references: lignes.map((tr) => ({
-            texte: tr.cells[1].innerText.trim(),
-            coupe: tr.cells[1].scrollWidth > tr.cells[1].clientWidth + 1,
-          })),
+          noms: lignes.map((tr) => {
+            const td = tr.querySelector('td.riviro-cellule-nom');
+            const nom = td?.lastChild;
+            return {
+              texte: nom?.textContent ?? '',
+              coupe:
+                !td ||
+                td.scrollWidth > td.clientWidth + 1 ||
+                td.scrollHeight > td.clientHeight + 1 ||
+                motCoupe(td) !== null,
+            };
+          }),
           menus: lignes
             .map((tr) => tr.querySelector('.riviro-col-menu button'))
             .map((b) => b.getBoundingClientRect())
@@ -228,6 +294,7 @@ describe('listes et vues à toutes les largeurs', () => {
           badges: [...table.querySelectorAll('tbody .riviro-badge:not(.riviro-badge-exemple)')].map(
             (b) =>
               b.scrollWidth <= b.clientWidth + 1 &&
+              motCoupe(b) === null &&
               b.getBoundingClientRect().right <= b.closest('td').getBoundingClientRect().right + 1,
           ),
           cases: lignes
@@ -236,10 +303,11 @@ describe('listes et vues à toutes les largeurs', () => {
             .map((r) => Math.min(r.width, r.height)),
         };
       });
+      assert.deepEqual(m.noms.map((n) => n.texte).sort(), attendus, `${id} : un nom par ligne`);
       assert.deepEqual(
-        m.references.filter((r) => r.coupe),
+        m.noms.filter((n) => n.coupe).map((n) => n.texte),
         [],
-        `${id} : références coupées`,
+        `${id} : noms coupés`,
       );
       for (const menu of m.menus) {
         assert.ok(menu.droite <= m.largeur, `${id} : « ⋮ » coupé`);

@@ -216,8 +216,10 @@ describe('liste', () => {
     });
     fireEvent.click(screen.getByText('Effacer les filtres'));
     expect(screen.getByText(`${m1.exemples.length} éléments`)).toBeTruthy();
-    fireEvent.click(screen.getByText('Date émission [Z-A]'));
-    expect(screen.getByText('Date émission [A-Z]')).toBeTruthy();
+    const entete = (texte: string) =>
+      screen.getByText((_, el) => el?.tagName === 'TH' && el.textContent === texte);
+    fireEvent.click(entete('Date émission [Z-A]'));
+    expect(entete('Date émission [A-Z]')).toBeTruthy();
     expect(contextes.get('module1')).toMatchObject({
       recherche: '',
       triColonne: 'date_facture',

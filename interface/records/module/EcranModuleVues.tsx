@@ -35,7 +35,7 @@ import { FeuilleActions, TableTelephone } from './TableTelephone';
 import { useFormulaire } from './useFormulaire';
 import { useListeModule } from './useListeModule';
 import { sourceFiche, useSortiesModule } from './useSortiesModule';
-import { useTableCondensee, useTelephone } from './useTelephone';
+import { useTelephone } from './useTelephone';
 import { ConfirmationSuppression, VueFiche } from './VueFiche';
 import { useRetourModule } from './useRetourModule';
 
@@ -70,7 +70,6 @@ export function EcranModuleVues(p: Proprietes) {
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [portee, setPortee] = useState<PorteeAlignement>('colonne');
   const telephone = useTelephone() && !modeAlignement;
-  const tableCondensee = useTableCondensee() && !modeAlignement;
   const liste = useListeModule({
     module,
     formation,
@@ -392,7 +391,7 @@ export function EcranModuleVues(p: Proprietes) {
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
           table={
-            tableCondensee ? (
+            telephone ? (
               <TableTelephone
                 module={module}
                 fiches={visibles}

@@ -1,8 +1,16 @@
 // The desktop table: selection column, the first six list columns with sort markers and
-// alignment targets, cells aligned by the table settings, and the sticky actions column.
+// alignment targets, cells aligned by the table settings, and the sticky actions column. The
+// columns share the box's width by what their values need (largeurs-colonnes.ts); those that
+// cannot have their minimum are left out until the window widens.
 
-import { useMemo, useRef, type CSSProperties } from 'react';
-import { estChampMonetaire } from '../../documents/composition';
+import {
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type RefObject,
+} from 'react';
 import type { CibleAlignement } from '../../documents/reglages-tableau-barre';
 import { infobulleEntete } from '../../documents/reglages-tableau-barre';
 import {
@@ -16,7 +24,18 @@ import type { FicheLue } from '../store';
 import { BadgeExemple, BadgeStatut } from './cellules';
 import { useIndiceDefilement } from './useIndiceDefilement';
 import { useFenetreVirtuelle } from './fenetre-virtuelle';
+import {
+  besoinColonne,
+  cleNom,
+  creerMesureur,
+  genreColonne,
+  repartirLargeurs,
+  utiliteColonne,
+  type GenreColonne,
+  type Mesureur,
+} from './largeurs-colonnes';
 import { estExemple, texteCellule, type CriteresListe } from './liste-visible';
+import { estChampMonetaire } from '../../documents/composition';
 
 export const COLONNES_BUREAU = 6;
 const ALIGNEMENT_VERTICAL = { top: 'top', middle: 'middle', bottom: 'bottom' } as const;
@@ -37,52 +56,6 @@ export interface ProprietesTableBureau {
   readonly onCibler: (cible: CibleAlignement, activer: boolean) => void;
   readonly onOuvrir: (fiche: FicheLue) => void;
   readonly onModifier: (fiche: FicheLue) => void;
-}
-
-/**
- * How a column is laid out: references, numbers, amounts and dates are never wrapped or cut
- * (their column is as wide as their longest value); a status badge may take two lines; long
- * text ends with an ellipsis, the whole text in the cell's tooltip.
- */
-export type GenreColonne = 'reference' | 'nombre' | 'date' | 'statut' | 'texte';
-
-export function genreColonne(champ: DefinitionChamp, rang: number): GenreColonne {
-  if (rang === 0) return 'reference';
-  if (estChampMonetaire(champ) || champ.type === 'entier') return 'nombre';
-  if (champ.type === 'date') return 'date';
-  return champ.type === 'statut' ? 'statut' : 'texte';
-}
-
-// Widths in "ch" (the width of a digit): letters and capitals run wider than digits.
-const LARGEUR_STATUT_MAX = 15;
-const LARGEUR_BADGE_EXEMPLE = 9;
-
-/** The width of a column that must show its values whole, from the longest one. */
-function largeurColonne(
-  champ: DefinitionChamp,
-  genre: GenreColonne,
-  fiches: readonly FicheLue[],
-  devise: string,
-): string | undefined {
-  if (genre === 'texte') return undefined;
-  let plus = 0;
-  let exemple = false;
-  for (const fiche of fiches) {
-    const t =
-      genre === 'statut'
-        ? String(fiche[champ.cle] ?? '')
-        : texteCellule(champ, fiche[champ.cle], devise);
-    if (t.length > plus) plus = t.length;
-    if (genre === 'reference' && !exemple) exemple = estExemple(fiche);
-  }
-  const motEntete = Math.max(...champ.libelle.split(/\s+/).map((m) => m.length));
-  if (genre === 'statut') {
-    const badge = Math.min(plus, LARGEUR_STATUT_MAX) * 0.95;
-    return `calc(${Math.max(badge, motEntete * 1.1).toFixed(1)}ch + 40px)`;
-  }
-  const facteur = genre === 'reference' ? 1.2 : 1.05;
-  const contenu = plus * facteur + (exemple ? LARGEUR_BADGE_EXEMPLE : 0);
-  return `calc(${Math.max(contenu, motEntete * 1.1).toFixed(1)}ch + 24px)`;
 }
 
 export function colonnesBureau(module: DefinitionModule): DefinitionChamp[] {
@@ -122,15 +95,115 @@ function Valeur({ texte }: { texte: string }) {
   );
 }
 
+/** Widths of the fixed columns (selection, actions), in pixels. */
+export const LARGEUR_SELECTION = 44;
+export const LARGEUR_ACTIONS = { ecriture: 128, lecture: 86 } as const;
+
+/** Horizontal padding and border of a cell laid out with the table settings' spacing. */
+function bordHorizontal(reglages: ReglagesTableau, champ: DefinitionChamp): number {
+  const pad = resoudreAlignement(reglages, ID_ENTETE, champ.cle, champ.type).pad;
+  const largeur = (css: string) => Number.parseFloat(css.split(' ')[1] ?? css.split(' ')[0]);
+  const h = Math.max(
+    largeur(ESPACEMENTS[pad].css),
+    largeur(ESPACEMENTS[reglages.densiteGlobale ?? 'normal'].css),
+  );
+  return 2 * h + 1;
+}
+
+/** The fonts of the table's cells, headings and badges, read from the page once it is drawn. */
+function mesureurDe(table: HTMLTableElement | null): Mesureur | null {
+  if (!table || typeof getComputedStyle === 'undefined') return null;
+  const police = (el: Element | null, poids?: string, taille?: number) => {
+    if (!el) return '';
+    const st = getComputedStyle(el);
+    const px = taille ?? Number.parseFloat(st.fontSize);
+    return `${poids ?? st.fontWeight} ${px}px ${st.fontFamily}`;
+  };
+  const racine = Number.parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  return creerMesureur({
+    cellule: police(table.querySelector('tbody td') ?? table),
+    entete: police(table.querySelector('thead th') ?? table, '650'),
+    badge: police(table, '600', 0.78 * racine),
+  });
+}
+
+interface Disposition {
+  readonly colonnes: readonly DefinitionChamp[];
+  readonly genres: readonly GenreColonne[];
+  readonly largeurs: readonly number[];
+  readonly largeurTable: number;
+}
+
+/** The kept columns and their widths for the box's current width. */
+function useDisposition(
+  p: ProprietesTableBureau,
+  boite: RefObject<HTMLDivElement | null>,
+  table: RefObject<HTMLTableElement | null>,
+): Disposition {
+  const { module, fiches, devise, reglages } = p;
+  const [largeurBoite, setLargeurBoite] = useState(0);
+  const [mesureur, setMesureur] = useState<Mesureur | null>(null);
+  useLayoutEffect(() => {
+    const el = boite.current;
+    if (!el || typeof ResizeObserver === 'undefined') return undefined;
+    // Called once the box is laid out, before it is painted, then on every change of size.
+    const observateur = new ResizeObserver(() => {
+      setMesureur((m) => m ?? mesureurDe(table.current));
+      setLargeurBoite(el.clientWidth);
+    });
+    observateur.observe(el);
+    return () => observateur.disconnect();
+  }, [boite, table]);
+  const tous = useMemo(() => colonnesBureau(module), [module]);
+  const besoins = useMemo(() => {
+    if (!mesureur) return null;
+    const nom = cleNom(module);
+    const premierMontant = tous.find((c, i) => i > 0 && estChampMonetaire(c))?.cle;
+    return tous.map((champ, i) => {
+      const genre = genreColonne(champ, i);
+      const textes = fiches.map((f) =>
+        genre === 'statut' ? String(f[champ.cle] ?? '') : texteCellule(champ, f[champ.cle], devise),
+      );
+      return besoinColonne(
+        {
+          cle: champ.cle,
+          libelle: champ.libelle,
+          genre,
+          utilite: utiliteColonne(champ, genre, champ.cle === nom, champ.cle === premierMontant),
+          textes,
+          badgeExemple: i === 0 && fiches.some(estExemple),
+          bordCellule: bordHorizontal(reglages, champ),
+          bordEntete: bordHorizontal(reglages, champ),
+        },
+        mesureur,
+      );
+    });
+  }, [mesureur, module, tous, fiches, devise, reglages]);
+  const actions = p.peutEcrire ? LARGEUR_ACTIONS.ecriture : LARGEUR_ACTIONS.lecture;
+  return useMemo(() => {
+    const genres = tous.map(genreColonne);
+    if (!besoins || largeurBoite <= 0) {
+      return { colonnes: tous, genres, largeurs: [], largeurTable: 0 };
+    }
+    const fixes = LARGEUR_SELECTION + actions + 2;
+    const r = repartirLargeurs(besoins, largeurBoite - fixes, p.modeAlignement);
+    const gardees = tous.filter((c) => r.cles.includes(c.cle));
+    const largeurTable = r.largeurs.reduce((s, l) => s + l, fixes);
+    return {
+      colonnes: gardees,
+      genres: gardees.map((c) => genres[tous.indexOf(c)]),
+      largeurs: r.largeurs,
+      largeurTable,
+    };
+  }, [tous, besoins, largeurBoite, actions, p.modeAlignement]);
+}
+
 export function TableBureau(p: ProprietesTableBureau) {
   const { module, fiches, selection, criteres } = p;
-  const colonnes = useMemo(() => colonnesBureau(module), [module]);
-  const genres = useMemo(() => colonnes.map(genreColonne), [colonnes]);
-  const largeurs = useMemo(
-    () => colonnes.map((champ, i) => largeurColonne(champ, genres[i], fiches, p.devise)),
-    [colonnes, genres, fiches, p.devise],
-  );
   const boite = useRef<HTMLDivElement>(null);
+  const tableau = useRef<HTMLTableElement>(null);
+  const { colonnes, genres, largeurs, largeurTable } = useDisposition(p, boite, tableau);
+  const nom = useMemo(() => cleNom(module), [module]);
   const indice = useIndiceDefilement(boite);
   const corps = useRef<HTMLTableSectionElement>(null);
   const { debut, fin, hauteurLigne } = useFenetreVirtuelle(fiches.length, corps);
@@ -150,13 +223,20 @@ export function TableBureau(p: ProprietesTableBureau) {
       role={indice ? 'region' : undefined}
       aria-label={indice ? 'Tableau défilant horizontalement' : undefined}
     >
-      <table className="riviro-table riviro-table-module" data-testid={`liste-${module.id}`}>
+      <table
+        ref={tableau}
+        className="riviro-table riviro-table-module"
+        data-testid={`liste-${module.id}`}
+        style={largeurTable > 0 ? { width: largeurTable } : undefined}
+      >
         <colgroup>
-          <col className="riviro-col-selection" />
+          <col style={{ width: LARGEUR_SELECTION }} />
           {colonnes.map((champ, i) => (
             <col key={champ.cle} style={largeurs[i] ? { width: largeurs[i] } : undefined} />
           ))}
-          <col className="riviro-col-actions" />
+          <col
+            style={{ width: p.peutEcrire ? LARGEUR_ACTIONS.ecriture : LARGEUR_ACTIONS.lecture }}
+          />
         </colgroup>
         <thead>
           <tr>
@@ -180,7 +260,10 @@ export function TableBureau(p: ProprietesTableBureau) {
                 <th
                   key={champ.cle}
                   style={style}
-                  className={classeCellule(genres[i], cible)}
+                  className={
+                    classeCellule(genres[i], cible) +
+                    (champ.cle === nom ? ' riviro-colonne-nom' : '')
+                  }
                   title={infobulleEntete(p.modeAlignement)}
                   aria-sort={
                     marque ? (criteres.triSens === 'asc' ? 'ascending' : 'descending') : undefined
@@ -193,7 +276,7 @@ export function TableBureau(p: ProprietesTableBureau) {
                   onDoubleClick={() => p.onCibler(cibleDe(ID_ENTETE, champ), true)}
                 >
                   {champ.libelle}
-                  {marque}
+                  {marque ? <span className="riviro-insecable">{marque}</span> : null}
                 </th>
               );
             })}

@@ -1,13 +1,17 @@
-// The phone table: selection column, the three phone columns with short labels, the "⋮"
-// column opening a row's action sheet, and the totals row of the money columns.
+// The phone list: one row per record, with the record's name (client, agent, item, site,
+// movement) whole on its first line, and under it the phone columns with short labels; a
+// check box on the left, the "⋮" button opening the row's action sheet on the right, and the
+// totals row of the money columns, which leaves the example records out (see totauxTelephone).
+// Rows are grids sharing one template, so that their columns line up as a table's do.
 
-import { useMemo, useRef } from 'react';
+import { useMemo, useRef, type CSSProperties } from 'react';
 import type { DefinitionModule } from '../catalogue';
 import { formatMontant } from '../nombres';
 import type { FicheLue } from '../store';
 import { BadgeExemple, BadgeStatut } from './cellules';
 import { colonnesTelephone, totalColonne, type ColonneTelephone } from './colonnes-telephone';
 import { useFenetreVirtuelle } from './fenetre-virtuelle';
+import { cleNom } from './largeurs-colonnes';
 import { estExemple, nomAffiche, type CriteresListe } from './liste-visible';
 
 export interface ProprietesTableTelephone {
@@ -28,19 +32,34 @@ function texte(valeur: unknown): string {
 }
 
 /**
- * Amounts and dates get a column as wide as their longest value (the totals row included);
- * the other columns share what is left.
+ * The records a totals row adds up: the real ones, or the examples when the list holds
+ * nothing else (as the indicators do).
  */
-function largeurColonne(
+export function fichesComptees<T extends Readonly<Record<string, unknown>>>(
+  fiches: readonly T[],
+): readonly T[] {
+  const reelles = fiches.filter((f) => !estExemple(f));
+  return reelles.length > 0 ? reelles : fiches;
+}
+
+/**
+ * The grid track of a column: amounts and dates as wide as their longest value (the totals
+ * row included), a status a little wider than other text, which shares what is left.
+ */
+function piste(
   c: ColonneTelephone,
   fiches: readonly FicheLue[],
+  comptees: readonly FicheLue[],
   devise: string,
-): string | undefined {
-  if (c.champ.type === 'date') return 'calc(10ch + 10px)';
-  if (!c.estMonnaie) return undefined;
-  let plus = formatMontant(totalColonne(fiches, c.cle), devise).length;
-  for (const fiche of fiches) plus = Math.max(plus, formatMontant(fiche[c.cle], devise).length);
-  return `calc(${(plus * 0.92).toFixed(1)}ch + 10px)`;
+): string {
+  // Widths in "ch" (a digit's width): slashes and spaces take about half of one.
+  if (c.champ.type === 'date') return 'calc(9.2ch + 8px)';
+  if (c.champ.type === 'statut') return 'minmax(0, 1.4fr)';
+  if (!c.estMonnaie) return 'minmax(0, 1fr)';
+  const largeur = (t: string) => t.length - 0.5 * (t.match(/\s/g)?.length ?? 0);
+  let plus = largeur(formatMontant(totalColonne(comptees, c.cle), devise));
+  for (const fiche of fiches) plus = Math.max(plus, largeur(formatMontant(fiche[c.cle], devise)));
+  return `calc(${plus.toFixed(1)}ch + 8px)`;
 }
 
 /**
@@ -53,31 +72,47 @@ function classeCellule(c: ColonneTelephone, rang: number): string | undefined {
   return c.champ.type === 'statut' ? 'riviro-cellule-statut' : undefined;
 }
 
+function marqueTri(criteres: CriteresListe, cle: string): string {
+  if (criteres.triColonne !== cle) return '';
+  return criteres.triSens === 'asc' ? ' ▲' : ' ▼';
+}
+
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, fiches, selection, criteres, devise } = p;
-  const colonnes = useMemo(() => colonnesTelephone(module), [module]);
+  const nom = useMemo(() => {
+    const cle = cleNom(module);
+    return module.champs.find((c) => c.cle === cle);
+  }, [module]);
+  // The name has its own line: it is not repeated among the columns under it.
+  const colonnes = useMemo(
+    () => colonnesTelephone(module).filter((c) => c.cle !== nom?.cle),
+    [module, nom],
+  );
   const corps = useRef<HTMLTableSectionElement>(null);
   const { debut, fin, hauteurLigne } = useFenetreVirtuelle(fiches.length, corps);
   const toutes = fiches.length > 0 && fiches.every((f) => selection.has(String(f.id)));
+  const comptees = useMemo(() => fichesComptees(fiches), [fiches]);
   const avecTotaux = fiches.length > 0 && colonnes.some((c) => c.estMonnaie);
-  const largeur = colonnes.length + 2;
-  const largeurs = useMemo(
-    () => colonnes.map((c) => largeurColonne(c, fiches, devise)),
-    [colonnes, fiches, devise],
+  const grille = useMemo(
+    () => ['44px', ...colonnes.map((c) => piste(c, fiches, comptees, devise)), '44px'].join(' '),
+    [colonnes, fiches, comptees, devise],
   );
+  const style = {
+    '--riviro-grille-telephone': grille,
+    '--riviro-colonnes-telephone': colonnes.length,
+  } as CSSProperties;
+  const exemplesHorsTotal = comptees.length < fiches.length;
   return (
     <div className="riviro-table-defilement">
-      <table className="riviro-table riviro-table-telephone" data-testid={`liste-${module.id}`}>
-        <colgroup>
-          <col className="riviro-col-selection" />
-          {colonnes.map((c, i) => (
-            <col key={c.cle} style={largeurs[i] ? { width: largeurs[i] } : undefined} />
-          ))}
-          <col className="riviro-col-menu" />
-        </colgroup>
-        <thead>
-          <tr>
-            <th className="riviro-col-selection">
+      <table
+        className="riviro-table riviro-table-telephone"
+        data-testid={`liste-${module.id}`}
+        role="table"
+        style={style}
+      >
+        <thead role="rowgroup">
+          <tr role="row" className={nom ? 'riviro-ligne-avec-nom' : undefined}>
+            <th role="columnheader" className="riviro-col-selection">
               <label className="riviro-cible-tactile">
                 <input
                   type="checkbox"
@@ -88,25 +123,49 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               </label>
             </th>
             {colonnes.map((c) => (
-              <th key={c.cle} style={{ textAlign: c.alignement }} onClick={() => p.onTrier(c.cle)}>
+              <th
+                key={c.cle}
+                role="columnheader"
+                style={{ textAlign: c.alignement }}
+                onClick={() => p.onTrier(c.cle)}
+              >
                 {c.libelle}
-                {criteres.triColonne === c.cle ? (criteres.triSens === 'asc' ? ' ▲' : ' ▼') : ''}
+                {marqueTri(criteres, c.cle)}
               </th>
             ))}
-            <th className="riviro-col-menu">⋮</th>
+            {nom ? (
+              <th
+                role="columnheader"
+                className="riviro-cellule-nom"
+                onClick={() => p.onTrier(nom.cle)}
+              >
+                {nom.libelle}
+                {marqueTri(criteres, nom.cle)}
+              </th>
+            ) : null}
+            <th role="columnheader" className="riviro-col-menu">
+              ⋮
+            </th>
           </tr>
         </thead>
-        <tbody ref={corps}>
+        <tbody ref={corps} role="rowgroup">
           {debut > 0 ? (
-            <tr aria-hidden="true" style={{ height: debut * hauteurLigne }}>
-              <td colSpan={largeur} />
-            </tr>
+            <tr
+              aria-hidden="true"
+              className="riviro-ligne-espace"
+              style={{ height: debut * hauteurLigne }}
+            />
           ) : null}
           {fiches.slice(debut, fin).map((fiche, k) => {
             const id = String(fiche.id);
             return (
-              <tr key={id} data-ligne={debut + k + 1}>
-                <td className="riviro-col-selection">
+              <tr
+                key={id}
+                role="row"
+                data-ligne={debut + k + 1}
+                className={nom ? 'riviro-ligne-avec-nom' : undefined}
+              >
+                <td role="cell" className="riviro-col-selection">
                   <label className="riviro-cible-tactile">
                     <input
                       type="checkbox"
@@ -121,12 +180,13 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                   return (
                     <td
                       key={c.cle}
+                      role="cell"
                       style={{ textAlign: c.alignement }}
                       className={classeCellule(c, i)}
                       title={c.estMonnaie || c.champ.type === 'statut' ? undefined : texte(valeur)}
                       onClick={() => p.onOuvrir(fiche)}
                     >
-                      {i === 0 && estExemple(fiche) ? <BadgeExemple court /> : null}
+                      {i === 0 && estExemple(fiche) && !nom ? <BadgeExemple court /> : null}
                       {c.champ.type === 'statut' ? (
                         <BadgeStatut statut={valeur} />
                       ) : c.estMonnaie ? (
@@ -141,7 +201,13 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                     </td>
                   );
                 })}
-                <td className="riviro-col-menu">
+                {nom ? (
+                  <td role="cell" className="riviro-cellule-nom" onClick={() => p.onOuvrir(fiche)}>
+                    {estExemple(fiche) ? <BadgeExemple court /> : null}
+                    {texte(fiche[nom.cle])}
+                  </td>
+                ) : null}
+                <td role="cell" className="riviro-col-menu">
                   <button
                     type="button"
                     className="riviro-btn riviro-btn-petit"
@@ -156,22 +222,34 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             );
           })}
           {fin < fiches.length ? (
-            <tr aria-hidden="true" style={{ height: (fiches.length - fin) * hauteurLigne }}>
-              <td colSpan={largeur} />
-            </tr>
+            <tr
+              aria-hidden="true"
+              className="riviro-ligne-espace"
+              style={{ height: (fiches.length - fin) * hauteurLigne }}
+            />
           ) : null}
         </tbody>
         {avecTotaux ? (
-          <tfoot>
-            <tr data-testid={`ligne-totaux-${module.id}`}>
-              <td />
+          <tfoot role="rowgroup">
+            <tr role="row" data-testid={`ligne-totaux-${module.id}`}>
+              <td role="cell" />
               {colonnes.map((c, i) => (
-                <td key={c.cle} style={{ textAlign: c.alignement }} className="riviro-montant">
-                  {i === 0 ? `Total (${fiches.length})` : ''}
-                  {c.estMonnaie ? formatMontant(totalColonne(fiches, c.cle), devise) : ''}
+                <td
+                  key={c.cle}
+                  role="cell"
+                  style={{ textAlign: c.alignement }}
+                  className="riviro-montant"
+                  title={
+                    i === 0 && exemplesHorsTotal
+                      ? `${fiches.length - comptees.length} exemple(s) non compté(s)`
+                      : undefined
+                  }
+                >
+                  {i === 0 ? `Total (${comptees.length})` : ''}
+                  {c.estMonnaie ? formatMontant(totalColonne(comptees, c.cle), devise) : ''}
                 </td>
               ))}
-              <td />
+              <td role="cell" />
             </tr>
           </tfoot>
         ) : null}
