@@ -2,7 +2,7 @@
 // close-time backup the window asks for written through the host into the temporary HOME's
 // Documents, checked from the settings, and restored into a wiped profile with the passphrase.
 import assert from 'node:assert/strict';
-import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { lireTableBase } from './module/pages.mjs';
@@ -102,9 +102,20 @@ describe('sauvegardes automatiques', () => {
     // "Vérifier": the intact file, then a truncated copy reported as damaged.
     const tronque = 'sauvegarde-auto-2026-01-05_09-00-00.riviro.json';
     await writeFile(path.join(dossier, tronque), texte.slice(0, Math.floor(texte.length / 2)));
+    // A link named like a backup is neither listed nor read.
+    const lien = 'sauvegarde-auto-2026-01-06_09-00-00.riviro.json';
+    await symlink('/etc/passwd', path.join(dossier, lien));
     await app.ouvrirParametres();
     await carte.racine.waitFor();
     await carte.fichiers.nth(1).waitFor();
+    assert.equal(await carte.fichiers.count(), 2);
+    assert.equal(
+      await carte.racine
+        .locator(`[data-nom="${tronque}"]`)
+        .getByTestId('verification-sauvegarde-auto')
+        .innerText(),
+      'Sauvegarde illisible : fichier endommagé ou incomplet.',
+    );
     assert.equal(
       await carte.verifier(resultat.nom),
       'Sauvegarde intacte : 15 fiches, comme dans la base.',

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -249,6 +251,155 @@ TEST_F(SauvegardesAuto, DonneesAutresQueCellesDeLaPageRefusees) {
   sans.erase("sha256Donnees");
   EXPECT_EQ(appeler("sauvegarde_auto_ecrire", sans).erreur, "Argument manquant : sha256Donnees");
   EXPECT_FALSE(fs::exists(dossier_ / "auto-2026-12-14_2130.riviro.json"));
+}
+
+TEST(EnveloppePlausible, SeLitAuxOctetsDeDebutEtDeFin) {
+  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  ASSERT_GT(page.size(), 600u);
+  const auto juge = [](std::string_view t) {
+    return enveloppePlausible(t.substr(0, 512), t.size() >= 3 ? t.substr(t.size() - 3) : "",
+                              t.size());
+  };
+  EXPECT_TRUE(juge(page));
+  const std::string tete = page.substr(0, page.find("\"donnees\": [") + 12);
+  const struct {
+    const char* nom;
+    std::string texte;
+  } refuses[] = {
+      {"vide", ""},
+      {"tronquée de moitié", page.substr(0, page.size() / 2)},
+      {"sans l'accolade finale", page.substr(0, page.size() - 2)},
+      {"en-tête seul", tete + "1]\n}"},
+      {"autre JSON", R"({"version": 1, "donnees": [1,2,3]})"},
+      {"itérations absentes", std::string(page).replace(page.find("600000"), 6, "")},
+      {"octets quelconques", std::string("\x89PNG\r\n\x1a\n") + std::string(4000, '\x7f')},
+      {"paquet de synchronisation", "{\n  \"version_format\": 1,\n  \"tables\": {}\n}"},
+  };
+  for (const auto& cas : refuses) {
+    EXPECT_FALSE(juge(cas.texte)) << cas.nom;
+  }
+}
+
+TEST(TemporaireDeSauvegarde, ReconnaitSesPropresFichiers) {
+  EXPECT_TRUE(
+      temporaireDeSauvegarde(".sauvegarde-auto-2026-12-14_21-30-05.riviro.json.tmp-812-0-99"));
+  EXPECT_FALSE(temporaireDeSauvegarde("sauvegarde-auto-2026-12-14_21-30-05.riviro.json"));
+  EXPECT_FALSE(temporaireDeSauvegarde(".cache"));
+  EXPECT_FALSE(temporaireDeSauvegarde(".notes.txt.tmp-1"));
+}
+
+/// Bytes this process has read so far (system calls of the read family).
+std::uint64_t octetsLus() {
+  std::ifstream io("/proc/self/io");
+  std::string cle;
+  std::uint64_t valeur = 0;
+  while (io >> cle >> valeur) {
+    if (cle == "rchar:") {
+      return valeur;
+    }
+  }
+  return 0;
+}
+
+TEST_F(SauvegardesAuto, DossierMeleNeLitEtNeSupprimeQueLesVraies) {
+  fs::create_directories(dossier_);
+  const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  const auto poser = [&](const std::string& nom, std::string_view texte) {
+    std::ofstream(dossier_ / nom, std::ios::binary) << texte;
+  };
+  poser("sauvegarde-auto-2026-12-10_10-00-00.riviro.json", page);
+  poser("sauvegarde-auto-2026-12-11_10-00-00.riviro.json", "ceci n'est pas une sauvegarde");
+  poser("sauvegarde-auto-2026-12-12_10-00-00.riviro.json", "");
+  poser("sauvegarde-auto-2026-12-13_10-00-00.riviro.json", page.substr(0, page.size() / 2));
+  // Links named like backups: to a genuine backup outside the folder, and to a system file.
+  const fs::path ailleurs = maison_ / "ailleurs.riviro.json";
+  std::ofstream(ailleurs, std::ios::binary) << page;
+  fs::create_symlink(ailleurs, dossier_ / "sauvegarde-auto-2026-12-14_10-00-00.riviro.json");
+  fs::create_symlink("/etc/passwd", dossier_ / "sauvegarde-auto-2026-12-15_10-00-00.riviro.json");
+  // A 300 MB file of junk (sparse: nothing on the disk).
+  const std::string gros = "sauvegarde-auto-2026-12-16_10-00-00.riviro.json";
+  poser(gros, "\x13\x37 octets au hasard");
+  fs::resize_file(dossier_ / gros, 300u << 20);
+
+  auto liste = appeler("sauvegardes_auto_lister", {});
+  ASSERT_TRUE(liste.ok) << liste.erreur;
+  std::map<std::string, bool> vues;
+  for (const auto& f : liste.valeur.as_array()) {
+    vues[std::string(f.at("nom").as_string())] = f.at("enveloppe").as_bool();
+  }
+  EXPECT_EQ(vues, (std::map<std::string, bool>{
+                      {"sauvegarde-auto-2026-12-10_10-00-00.riviro.json", true},
+                      {"sauvegarde-auto-2026-12-11_10-00-00.riviro.json", false},
+                      {"sauvegarde-auto-2026-12-12_10-00-00.riviro.json", false},
+                      {"sauvegarde-auto-2026-12-13_10-00-00.riviro.json", false},
+                      {gros, false},
+                  }));
+
+  const auto lue = appeler("sauvegarde_auto_lire",
+                           {{"nomFichier", "sauvegarde-auto-2026-12-10_10-00-00.riviro.json"}});
+  ASSERT_TRUE(lue.ok) << lue.erreur;
+  EXPECT_EQ(lue.valeur, json::value(page));
+  for (const char* lien : {"sauvegarde-auto-2026-12-14_10-00-00.riviro.json",
+                           "sauvegarde-auto-2026-12-15_10-00-00.riviro.json"}) {
+    SCOPED_TRACE(lien);
+    const auto r = appeler("sauvegarde_auto_lire", {{"nomFichier", lien}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Sauvegarde introuvable : " + std::string(lien));
+    EXPECT_FALSE(appeler("sauvegarde_auto_supprimer", {{"nomFichier", lien}}).ok);
+  }
+  EXPECT_EQ(lireTout(ailleurs), page);
+
+  // The junk is refused from its opening and closing bytes: a few kilobytes read, not 300 MB.
+  const std::uint64_t avant = octetsLus();
+  const auto junk = appeler("sauvegarde_auto_lire", {{"nomFichier", gros}});
+  EXPECT_LT(octetsLus() - avant, 64u << 10);
+  EXPECT_FALSE(junk.ok);
+  EXPECT_EQ(junk.erreur, "fichier endommagé ou incomplet");
+
+  // Only a genuine backup can be removed; what cannot be read stays for the owner to see.
+  for (const char* nom : {"sauvegarde-auto-2026-12-11_10-00-00.riviro.json",
+                          "sauvegarde-auto-2026-12-12_10-00-00.riviro.json",
+                          "sauvegarde-auto-2026-12-13_10-00-00.riviro.json"}) {
+    const auto r = appeler("sauvegarde_auto_supprimer", {{"nomFichier", nom}});
+    EXPECT_FALSE(r.ok) << nom;
+    EXPECT_TRUE(fs::exists(dossier_ / nom)) << nom;
+  }
+  EXPECT_TRUE(appeler("sauvegarde_auto_supprimer",
+                      {{"nomFichier", "sauvegarde-auto-2026-12-10_10-00-00.riviro.json"}})
+                  .ok);
+  EXPECT_TRUE(fs::is_symlink(dossier_ / "sauvegarde-auto-2026-12-14_10-00-00.riviro.json"));
+}
+
+TEST_F(SauvegardesAuto, LeDossierLuiMemeNEstPasSuiviSIlEstUnLien) {
+  const fs::path vrai = maison_ / "vrai-dossier";
+  fs::create_directories(vrai);
+  std::ofstream(vrai / "sauvegarde-auto-2026-12-10_10-00-00.riviro.json")
+      << lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
+  fs::create_directories(dossier_.parent_path());
+  fs::create_directory_symlink(vrai, dossier_);
+  EXPECT_FALSE(appeler("sauvegardes_auto_lister", {}).ok);
+  EXPECT_FALSE(appeler("sauvegarde_auto_lire",
+                       {{"nomFichier", "sauvegarde-auto-2026-12-10_10-00-00.riviro.json"}})
+                   .ok);
+}
+
+TEST_F(SauvegardesAuto, UneEcritureRetireLesTemporairesAbandonnes) {
+  fs::create_directories(dossier_);
+  const std::string abandonne = ".sauvegarde-auto-2026-12-10_10-00-00.riviro.json.tmp-4242-0-1";
+  const std::string recent = ".sauvegarde-auto-2026-12-10_11-00-00.riviro.json.tmp-4243-0-1";
+  std::ofstream(dossier_ / abandonne) << std::string(1 << 20, 'x');
+  std::ofstream(dossier_ / recent) << "en cours";
+  std::ofstream(dossier_ / ".notes") << "à garder";
+  fs::last_write_time(dossier_ / abandonne,
+                      fs::file_time_type::clock::now() - std::chrono::hours(30));
+  json::object ecriture = argumentsEnveloppe(partiesDuFichierDeLaPage());
+  ecriture["nomFichier"] = "sauvegarde-auto-2026-12-10_12-00-00.riviro.json";
+  const auto r = appeler("sauvegarde_auto_ecrire", ecriture);
+  ASSERT_TRUE(r.ok) << r.erreur;
+  EXPECT_FALSE(fs::exists(dossier_ / abandonne));
+  // A write that may still be running, and files of other kinds, are left alone.
+  EXPECT_TRUE(fs::exists(dossier_ / recent));
+  EXPECT_TRUE(fs::exists(dossier_ / ".notes"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ import {
   choisirPhraseAuto,
   lireCleAuto,
   lireEtatAuto,
+  RAISON_ENDOMMAGEE,
   listerSauvegardesAuto,
   sauvegardesAutoDisponibles,
   sauvegarderAutomatiquement,
@@ -119,6 +120,9 @@ function taille(octets: number): string {
   if (octets < 1_000_000) return `${(octets / 1000).toFixed(0)} Ko`;
   return `${(octets / 1_000_000).toFixed(1).replace('.', ',')} Mo`;
 }
+
+/** Shown at once beside a file the host found is not a backup: rotation leaves it in place. */
+const TEXTE_ILLISIBLE = `Sauvegarde illisible : ${RAISON_ENDOMMAGEE}`;
 
 function texteVerification(r: ResultatVerification): string {
   if (!r.ok) return `Sauvegarde illisible : ${r.raison}`;
@@ -359,13 +363,13 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
                   >
                     {verifie === f.nom ? 'Vérification…' : 'Vérifier'}
                   </button>
-                  {verifications[f.nom] && (
+                  {(verifications[f.nom] ?? (f.enveloppe ? null : TEXTE_ILLISIBLE)) && (
                     <p
                       className="riviro-sauvegarde-auto-verification"
                       role="status"
                       data-testid="verification-sauvegarde-auto"
                     >
-                      {verifications[f.nom]}
+                      {verifications[f.nom] ?? TEXTE_ILLISIBLE}
                     </p>
                   )}
                 </li>

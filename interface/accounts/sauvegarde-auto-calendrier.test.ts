@@ -61,6 +61,38 @@ describe('rotation', () => {
     expect(semaines[0] < dates[6]).toBe(true);
   });
 
+  it('counts only readable backups of the past: look-alikes, damaged and future files take no slot', () => {
+    const maintenant = new Date(2026, 11, 20, 12);
+    // Nine genuine daily backups at 9:00, from the 11th to the 19th.
+    const vraies = Array.from({ length: 9 }, (_, i) =>
+      nomSauvegardeAuto(new Date(2026, 11, 11 + i, 9)),
+    );
+    const illisibles = [
+      // Later the same day as five genuine ones: junk, empty, truncated, links...
+      ...[15, 16, 17, 18, 19].map((j) => nomSauvegardeAuto(new Date(2026, 11, j, 20))),
+      // ...and seven junk files dated 2030.
+      ...Array.from({ length: 7 }, (_, i) => nomSauvegardeAuto(new Date(2030, 0, 1 + i, 9))),
+    ];
+    // A genuine-looking file from a clock set years ahead.
+    const future = nomSauvegardeAuto(new Date(2030, 5, 1, 9));
+    const dossier = [
+      ...vraies.map((nom) => ({ nom, enveloppe: true })),
+      ...illisibles.map((nom) => ({ nom, enveloppe: false })),
+      { nom: future, enveloppe: true },
+    ];
+    const aSupprimer = sauvegardesASupprimer(dossier, maintenant);
+    // The 13th to the 19th fill the days; the 11th and 12th share a week whose newest, the
+    // 12th, is kept. Nothing unreadable or future is touched.
+    expect(aSupprimer).toEqual([vraies[0]]);
+    // Every later day still keeps the newest genuine backup of the day before.
+    const lendemain = nomSauvegardeAuto(new Date(2026, 11, 20, 9));
+    const apres = sauvegardesASupprimer(
+      [...dossier, { nom: lendemain, enveloppe: true }],
+      maintenant,
+    );
+    expect(apres).not.toContain(vraies.at(-1));
+  });
+
   it('deletes nothing while fewer than 7 days are kept, whatever their age', () => {
     const vieilles = [0, 40, 90].map((j) => nomSauvegardeAuto(new Date(2026, 0, 1 + j, 12)));
     expect(sauvegardesASupprimer(vieilles)).toEqual([]);

@@ -59,15 +59,28 @@ function plusRecentParGroupe(
   return [...vus.values()].sort((a, b) => b.date.getTime() - a.date.getTime()).slice(0, n);
 }
 
+/** A file of the folder as the rotation sees it: its name, and whether it reads as a backup. */
+export type FichierRotation = string | { nom: string; enveloppe?: boolean };
+
+/** Files dated this far ahead of the clock still count as now (a clock set a little fast). */
+const AVANCE_TOLEREE_MS = 5 * 60_000;
+
 /**
- * The automatic backups to delete among `noms` (the folder's files): the newest of each of the
+ * The automatic backups to delete among the folder's files: among those that read as backups
+ * (a file given by name alone does) and are not dated in the future, the newest of each of the
  * 7 latest days are kept, then the newest of each of the 4 latest weeks among the older files.
- * Files whose name is not an automatic backup's are never deleted.
+ * Files whose name is not an automatic backup's, files that do not read as backups and files
+ * dated after `maintenant` take no slot and are never deleted.
  */
-export function sauvegardesASupprimer(noms: readonly string[]): string[] {
-  const fichiers = noms.flatMap((nom) => {
+export function sauvegardesASupprimer(
+  dossier: readonly FichierRotation[],
+  maintenant: Date = new Date(),
+): string[] {
+  const limite = maintenant.getTime() + AVANCE_TOLEREE_MS;
+  const fichiers = dossier.flatMap((f) => {
+    const { nom, enveloppe } = typeof f === 'string' ? { nom: f, enveloppe: true } : f;
     const date = dateSauvegardeAuto(nom);
-    return date ? [{ nom, date }] : [];
+    return date && enveloppe !== false && date.getTime() <= limite ? [{ nom, date }] : [];
   });
   const quotidiennes = plusRecentParGroupe(fichiers, jourLocal, JOURS_CONSERVES);
   const gardees = new Set(quotidiennes.map((f) => f.nom));

@@ -122,16 +122,20 @@ export interface FichierSauvegardeAuto {
   nom: string;
   taille: number;
   date: Date;
+  /** False when the host found the file is not a backup (its opening or closing bytes). */
+  enveloppe: boolean;
 }
 
+/** The automatic backups of the folder (regular files only, links left out), newest first. */
 export async function listerSauvegardesAuto(): Promise<FichierSauvegardeAuto[]> {
-  const liste = await appelHote<{ nom: string; taille: number }[]>('sauvegardes_auto_lister', {
-    dossierApp: DOSSIER_APP,
-  });
+  const liste = await appelHote<{ nom: string; taille: number; enveloppe?: unknown }[]>(
+    'sauvegardes_auto_lister',
+    { dossierApp: DOSSIER_APP },
+  );
   return liste
     .flatMap((f) => {
       const date = dateSauvegardeAuto(f.nom);
-      return date ? [{ nom: f.nom, taille: f.taille, date }] : [];
+      return date ? [{ nom: f.nom, taille: f.taille, date, enveloppe: f.enveloppe !== false }] : [];
     })
     .sort((a, b) => b.date.getTime() - a.date.getTime());
 }
@@ -284,8 +288,8 @@ async function executer(
     });
     if (ecrit?.taille !== longueurEnveloppe(enveloppe)) throw new Error(RAISON_RELECTURE);
     const supprimees: string[] = [];
-    const restants = (await listerSauvegardesAuto()).map((f) => f.nom);
-    for (const ancien of sauvegardesASupprimer(restants)) {
+    const restants = await listerSauvegardesAuto();
+    for (const ancien of sauvegardesASupprimer(restants, instant)) {
       if (ancien === nom) continue;
       try {
         await appelHote('sauvegarde_auto_supprimer', {

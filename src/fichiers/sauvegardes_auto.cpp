@@ -6,15 +6,14 @@
 #include "fichiers/erreurs_systeme.hpp"
 #include "fichiers/nom_fichier.hpp"
 #include "fichiers/utf8.hpp"
+#include "plateforme/fichier_regulier.hpp"
 #include "wifi/securite.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace riviro::fichiers {
 
@@ -65,13 +64,49 @@ std::optional<fs::path> cheminFichier(const plateforme::LectureEnvironnement& en
   return dossierSauvegardesAuto(env, arguments.at("dossierApp").as_string()) / std::string(nom);
 }
 
-/// The file's last change in milliseconds since 1970, or nothing when it cannot be read.
-std::optional<std::int64_t> modifieMs(const fs::path& chemin) {
-  struct stat etat {};
-  if (::stat(chemin.c_str(), &etat) != 0) {
-    return std::nullopt;
+/// Opening bytes read to tell an envelope, and the closing ones.
+constexpr std::size_t OCTETS_DEBUT = 512;
+constexpr std::size_t OCTETS_FIN = 3;
+/// The largest file read whole: far above any backup an agency makes, far below a memory burst.
+constexpr std::uint64_t TAILLE_LECTURE_MAX = std::uint64_t{2} << 30;
+/// A temporary file older than this belongs to no write in progress.
+constexpr std::int64_t AGE_TEMPORAIRE_ABANDONNE_MS = 60'000;
+constexpr std::string_view ERREUR_ILLISIBLE = "fichier endommagé ou incomplet";
+
+/// The dossier of the command's application folder.
+fs::path dossierDe(const plateforme::LectureEnvironnement& env, const json::object& arguments) {
+  return dossierSauvegardesAuto(env, arguments.at("dossierApp").as_string());
+}
+
+/// Whether the opened file reads as an envelope, from its opening and closing bytes only.
+bool fichierPlausible(const plateforme::FichierRegulier& f) {
+  const std::uint64_t taille = f.etat().taille;
+  std::string debut;
+  std::string fin;
+  if (f.lire(0, static_cast<std::size_t>(std::min<std::uint64_t>(taille, OCTETS_DEBUT)), debut)) {
+    return false;
   }
-  return static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1000 + etat.st_mtim.tv_nsec / 1'000'000;
+  if (taille >= OCTETS_FIN && f.lire(taille - OCTETS_FIN, OCTETS_FIN, fin)) {
+    return false;
+  }
+  return enveloppePlausible(debut, fin, taille);
+}
+
+std::int64_t maintenantMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+/// Removes the temporary files that writes killed part-way left in the folder.
+void retirerTemporairesAbandonnes(const fs::path& dossier) {
+  std::error_code erreur;
+  const std::int64_t limite = maintenantMs() - AGE_TEMPORAIRE_ABANDONNE_MS;
+  for (const auto& e : plateforme::fichiersReguliers(dossier, erreur)) {
+    if (temporaireDeSauvegarde(e.nom) && e.etat.modifieMs < limite) {
+      plateforme::supprimerFichierRegulier(dossier, e.nom, erreur);
+    }
+  }
 }
 
 ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
@@ -95,6 +130,7 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
   if (erreur) {
     return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
+  retirerTemporairesAbandonnes(chemin->parent_path());
   const std::string texte = texteEnveloppe(*parties);
   erreur = ecrireEnRemplacant(*chemin, texte);
   if (erreur) {
@@ -111,45 +147,46 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
 
 ResultatCommande lister(const plateforme::LectureEnvironnement& env,
                         const json::object& arguments) {
-  const fs::path dossier = dossierSauvegardesAuto(env, arguments.at("dossierApp").as_string());
-  json::array fichiers;
+  const fs::path dossier = dossierDe(env, arguments);
   std::error_code erreur;
-  if (!fs::exists(dossier, erreur)) {
-    return ResultatCommande::succes(std::move(fichiers));
-  }
-  fs::directory_iterator it(dossier, erreur);
+  const auto entrees = plateforme::fichiersReguliers(dossier, erreur);
   if (erreur) {
     return ResultatCommande::echec("Lecture du dossier impossible : " + texteErreurSysteme(erreur));
   }
-  for (const auto& entree : it) {
-    const std::string nom = entree.path().filename().string();
-    std::error_code e;
-    if (!nomSauvegardeAutoValide(nom) || !entree.is_regular_file(e)) {
+  json::array fichiers;
+  for (const auto& e : entrees) {
+    if (!nomSauvegardeAutoValide(e.nom)) {
       continue;
     }
-    const auto taille = entree.file_size(e);
-    const auto modifie = modifieMs(entree.path());
-    if (e || !modifie) {
+    const auto f = plateforme::FichierRegulier::ouvrir(dossier, e.nom, erreur);
+    if (!f) {
       continue;
     }
-    fichiers.push_back(json::object{
-        {"nom", nom}, {"taille", static_cast<std::int64_t>(taille)}, {"modifie_ms", *modifie}});
+    fichiers.push_back(json::object{{"nom", e.nom},
+                                    {"taille", static_cast<std::int64_t>(f->etat().taille)},
+                                    {"modifie_ms", f->etat().modifieMs},
+                                    {"enveloppe", fichierPlausible(*f)}});
   }
   return ResultatCommande::succes(std::move(fichiers));
 }
 
 ResultatCommande lireFichier(const plateforme::LectureEnvironnement& env,
                              const json::object& arguments) {
-  const auto chemin = cheminFichier(env, arguments);
-  if (!chemin) {
+  const std::string_view nom = arguments.at("nomFichier").as_string();
+  if (!nomSauvegardeAutoValide(nom)) {
     return ResultatCommande::echec(std::string(ERREUR_NOM));
   }
-  std::ifstream fichier(*chemin, std::ios::binary);
-  if (!fichier) {
-    return ResultatCommande::echec("Sauvegarde introuvable : " + chemin->filename().string());
+  std::error_code erreur;
+  const auto f = plateforme::FichierRegulier::ouvrir(dossierDe(env, arguments), nom, erreur);
+  if (!f) {
+    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
   }
-  std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
-  if (fichier.bad()) {
+  // What cannot be an envelope is refused from its opening and closing bytes, unread.
+  if (!fichierPlausible(*f) || f->etat().taille > TAILLE_LECTURE_MAX) {
+    return ResultatCommande::echec(std::string(ERREUR_ILLISIBLE));
+  }
+  std::string contenu;
+  if (f->lire(0, static_cast<std::size_t>(f->etat().taille), contenu)) {
     return ResultatCommande::echec("Lecture de la sauvegarde impossible");
   }
   // A backup is ASCII JSON; a damaged file still comes back as text and fails its checks.
@@ -158,16 +195,21 @@ ResultatCommande lireFichier(const plateforme::LectureEnvironnement& env,
 
 ResultatCommande supprimer(const plateforme::LectureEnvironnement& env,
                            const json::object& arguments) {
-  const auto chemin = cheminFichier(env, arguments);
-  if (!chemin) {
+  const std::string_view nom = arguments.at("nomFichier").as_string();
+  if (!nomSauvegardeAutoValide(nom)) {
     return ResultatCommande::echec(std::string(ERREUR_NOM));
   }
+  const fs::path dossier = dossierDe(env, arguments);
   std::error_code erreur;
-  if (!fs::is_regular_file(fs::symlink_status(*chemin, erreur))) {
-    return ResultatCommande::echec("Sauvegarde introuvable : " + chemin->filename().string());
+  const auto f = plateforme::FichierRegulier::ouvrir(dossier, nom, erreur);
+  if (!f) {
+    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
   }
-  fs::remove(*chemin, erreur);
-  if (erreur) {
+  // Rotation removes backups only: a file that does not read as one stays for the owner to see.
+  if (!fichierPlausible(*f)) {
+    return ResultatCommande::echec("Fichier illisible laissé en place : " + std::string(nom));
+  }
+  if (!plateforme::supprimerFichierRegulier(dossier, nom, erreur)) {
     return ResultatCommande::echec("Suppression impossible : " + texteErreurSysteme(erreur));
   }
   return ResultatCommande::succes();
@@ -178,6 +220,61 @@ ResultatCommande supprimer(const plateforme::LectureEnvironnement& env,
 bool nomSauvegardeAutoValide(std::string_view nom) {
   return !nom.empty() && nom.size() <= LONGUEUR_NOM_MAX && nom.front() != '.' &&
          nom.find("..") == std::string_view::npos && std::ranges::all_of(nom, caractereNom);
+}
+
+namespace {
+
+/// Reads `[0-9]+` at `i`; false when there is none.
+bool chiffres(std::string_view t, std::size_t& i) {
+  const std::size_t debut = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+    ++i;
+  }
+  return i > debut;
+}
+
+bool litteral(std::string_view t, std::size_t& i, std::string_view attendu) {
+  if (t.substr(i, attendu.size()) != attendu) {
+    return false;
+  }
+  i += attendu.size();
+  return true;
+}
+
+/// Reads a whole array of numbers "[1,2,3]" (or "[]") at `i`.
+bool tableau(std::string_view t, std::size_t& i) {
+  if (!litteral(t, i, "[")) {
+    return false;
+  }
+  if (litteral(t, i, "]")) {
+    return true;
+  }
+  do {
+    if (!chiffres(t, i)) {
+      return false;
+    }
+  } while (litteral(t, i, ","));
+  return litteral(t, i, "]");
+}
+
+}  // namespace
+
+bool enveloppePlausible(std::string_view debut, std::string_view fin, std::uint64_t taille) {
+  std::size_t i = 0;
+  const bool tete = litteral(debut, i,
+                             "{\n  \"version\": 1,\n  \"algorithme\": \"AES-256-GCM\",\n"
+                             "  \"kdf\": \"PBKDF2-SHA-256\",\n  \"iterations\": ") &&
+                    chiffres(debut, i) && litteral(debut, i, ",\n  \"sel\": ") &&
+                    tableau(debut, i) && litteral(debut, i, ",\n  \"iv\": ") && tableau(debut, i) &&
+                    litteral(debut, i, ",\n  \"donnees\": [") && i < debut.size() &&
+                    debut[i] >= '0' && debut[i] <= '9';
+  // The data are at least the 16-byte tag: 16 numbers and their commas.
+  constexpr std::uint64_t OCTETS_DONNEES_MIN = 2 * 16 - 1;
+  return tete && taille >= i + OCTETS_DONNEES_MIN + fin.size() && fin == "]\n}";
+}
+
+bool temporaireDeSauvegarde(std::string_view nom) {
+  return nom.starts_with('.') && nom.find(".riviro.json.tmp-") != std::string_view::npos;
 }
 
 fs::path dossierSauvegardesAuto(const plateforme::LectureEnvironnement& env,
