@@ -99,6 +99,19 @@ describe('statement', () => {
     expect(doc.ligneTotaux).toEqual(['TOTAL (2)', '', '1 000 FCFA', '3 000 FCFA']);
   });
 
+  it("printed examples carry their mark, on the row and in a sheet's title", () => {
+    const doc = composer(
+      [fiche({ code: 'A', prix: 100 }), fiche({ code: 'X', prix: 5, est_exemple: true })],
+      'liste',
+    );
+    expect(doc.lignes.map((l) => l[0])).toEqual(['A', 'X (EXEMPLE)']);
+    expect(doc.ligneTotaux?.[2]).toBe('105 FCFA');
+    expect(composer([fiche({ code: 'X', est_exemple: true })], 'fiche').titre).toBe(
+      'Titre — EXEMPLE',
+    );
+    expect(composer([fiche({ code: 'A' })], 'fiche').titre).toBe('Titre');
+  });
+
   it('two records without money columns have no totals row', () => {
     const module = moduleTest(undefined, ['code', 'nom', 'date_op']);
     expect(composer([fiche(), fiche()], 'liste', 'portrait', module).ligneTotaux).toBeUndefined();

@@ -24,6 +24,21 @@ export function estChampMonetaire(champ: DefinitionChamp | undefined): boolean {
   return champ.type === 'calcule' && MOTS_MONETAIRES_CALCULES.some((m) => champ.cle.includes(m));
 }
 
+/** What a printed example record carries, so that no fictitious record passes for a real one. */
+export const MARQUE_EXEMPLE = 'EXEMPLE';
+
+function estExempleImprime(fiche: Fiche): boolean {
+  return fiche.est_exemple === true;
+}
+
+/**
+ * The first cell of a statement row: an example's ends with its mark, after a space, so that
+ * a narrow column breaks there rather than inside the reference.
+ */
+function premiereCellule(texte: string, fiche: Fiche): string {
+  return estExempleImprime(fiche) ? `${texte} (${MARQUE_EXEMPLE})` : texte;
+}
+
 function estAbsent(valeur: unknown): boolean {
   return valeur === undefined || valeur === null;
 }
@@ -136,7 +151,10 @@ function tableauEtat(ctx: ContexteComposition): Partial<DocumentA4> {
   return {
     entetes: cles.map((cle, i) => champs[i]?.libelle ?? cle),
     lignes: fiches.map((fiche) =>
-      cles.map((cle, i) => texteCellule(champs[i], fiche[cle], devise)),
+      cles.map((cle, i) => {
+        const texte = texteCellule(champs[i], fiche[cle], devise);
+        return i === 0 ? premiereCellule(texte, fiche) : texte;
+      }),
     ),
     ligneTotaux: ligneTotaux(champs, cles, fiches, devise),
     alignements: alignementsEntetes.map((a) => a.h ?? 'left'),
@@ -175,6 +193,7 @@ export function composerDocumentA4(
     return {
       ...commun,
       ...tableau,
+      titre: estExempleImprime(fiche) ? `${titre} — ${MARQUE_EXEMPLE}` : titre,
       reference: referenceFiche(module, fiche),
       alignements: tableau.entetes.map(() => 'left'),
     };

@@ -12,7 +12,7 @@ import { BadgeExemple, BadgeStatut } from './cellules';
 import { colonnesTelephone, totalColonne, type ColonneTelephone } from './colonnes-telephone';
 import { useFenetreVirtuelle } from './fenetre-virtuelle';
 import { cleNom } from './largeurs-colonnes';
-import { estExemple, nomAffiche, type CriteresListe } from './liste-visible';
+import { estExemple, fichesComptees, nomAffiche, type CriteresListe } from './liste-visible';
 
 export interface ProprietesTableTelephone {
   readonly module: DefinitionModule;
@@ -29,17 +29,6 @@ export interface ProprietesTableTelephone {
 
 function texte(valeur: unknown): string {
   return valeur === undefined || valeur === null ? '' : String(valeur);
-}
-
-/**
- * The records a totals row adds up: the real ones, or the examples when the list holds
- * nothing else (as the indicators do).
- */
-export function fichesComptees<T extends Readonly<Record<string, unknown>>>(
-  fiches: readonly T[],
-): readonly T[] {
-  const reelles = fiches.filter((f) => !estExemple(f));
-  return reelles.length > 0 ? reelles : fiches;
 }
 
 /**

@@ -218,6 +218,15 @@ export function estExemple(fiche: ValeursFiche): boolean {
   return fiche.est_exemple === true;
 }
 
+/**
+ * The records that indicators, totals and statements count: the real ones, or the examples
+ * when the list holds nothing else.
+ */
+export function fichesComptees<T extends ValeursFiche>(fiches: readonly T[]): readonly T[] {
+  const reelles = fiches.filter((f) => !estExemple(f));
+  return reelles.length > 0 ? reelles : fiches;
+}
+
 export interface IndicateurAffiche {
   readonly libelle: string;
   readonly valeur: number;
@@ -235,8 +244,7 @@ function calculerIndicateurs(
   visibles: readonly ValeursFiche[],
   devise: string | undefined,
 ): IndicateurAffiche[] {
-  const reelles = visibles.filter((f) => !estExemple(f));
-  const base = reelles.length > 0 ? reelles : visibles;
+  const base = fichesComptees(visibles);
   return module.indicateurs.map((indicateur) => {
     const valeur = valeurIndicateur(indicateur, base);
     if (!indicateur.estMontant)

@@ -9,6 +9,7 @@ import type { ReglagesTableau } from '../../documents/reglages-tableau';
 import { envoyerRecapitulatifWhatsApp } from '../../documents/sorties-documents';
 import type { DefinitionModule } from '../catalogue';
 import type { FicheLue } from '../store';
+import { fichesComptees } from './liste-visible';
 import {
   composer,
   exporterPdf,
@@ -88,8 +89,10 @@ export function useSortiesModule(
     imprimer: imprimerSource,
     exporterFicheVierge,
     whatsApp,
+    // A statement of the list leaves the examples out (unless it holds nothing else); the
+    // selection's statement holds what was chosen, examples marked.
     etat: (fiches: readonly FicheLue[]): SourceDocument => ({
-      fiches,
+      fiches: fichesComptees(fiches),
       titre: titreEtat(module),
       type: 'liste',
     }),
