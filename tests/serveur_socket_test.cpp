@@ -203,6 +203,35 @@ TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
     close(d);
 }
 
+TEST_F(Serveur, AuPlafondUneConnexionQuiAttendSaReponseCedeAussiSaPlace) {
+  ConfigurationWifi c = configuration();
+  c.reglagesServeur.connexionsMax = 3;
+  WifiRuntime runtime(std::move(c));
+  const std::uint16_t port = demarrer(runtime, 0);
+  std::vector<int> enAttente;
+  std::string document;
+  runtime.avecEtat([&](WifiState&) {
+    // three requests wait for the state, which this thread holds: the table is full of
+    // connections waiting for their answers
+    for (int i = 0; i < 3; ++i) {
+      enAttente.push_back(connecter(port));
+      const std::string info = "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      send(enAttente.back(), info.data(), info.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    // a newcomer still gets in (the oldest waiting one gives way) and its document is served
+    document = echanger(port, "GET /assets/index-abc.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(lireTout(enAttente[0]), "");
+  });
+  EXPECT_TRUE(document.starts_with("HTTP/1.1 200 OK")) << document;
+  EXPECT_EQ(corpsDe(document), "console.log(1);");
+  for (std::size_t i = 1; i < enAttente.size(); ++i)
+    EXPECT_TRUE(lireTout(enAttente[i]).starts_with("HTTP/1.1 200 OK"));
+  for (int d : enAttente)
+    close(d);
+}
+
 TEST_F(Serveur, PagesEtrangeresRefusees) {
   ConfigurationWifi c = configuration();
   c.nomsMachine = {"Bureau-Patron"};

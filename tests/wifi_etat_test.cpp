@@ -5,12 +5,14 @@
 #include "wifi/etat_fichier.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/snapshot.hpp"
+#include "wifi/statique.hpp"
 #include "wifi/valeurs.hpp"
 #include "wifi_fixtures.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <unistd.h>
 
 namespace riviro::wifi::essais {
@@ -104,6 +106,45 @@ TEST_F(Statique, DossierDeSecoursQuandLaTableNaRien) {
   const ResultatRoute sansEntree = appeler("GET", "/");
   EXPECT_EQ(sansEntree.reponse.code, 404);
   EXPECT_EQ(sansEntree.reponse.corpsComplet(), "index.html introuvable");
+}
+
+TEST(DocumentsServis, PreparesUneFoisPartagesEtCompressesSiAcceptes) {
+  std::string script;
+  for (int i = 0; i < 400; ++i)
+    script += "console.log(" + std::to_string(i) + ");\n";
+  const TableEssai table({{"/index.html", "<head></head>" + std::string(2000, ' ')},
+                          {"/assets/grand.js", script},
+                          {"/assets/petit.css", "p{}"},
+                          {"/images/photo.png", std::string(4000, 'p')}});
+  const DocumentsServis servis(table.table(), std::nullopt);
+
+  // the same bytes every time, shared rather than copied; gzip only when asked, and then the
+  // same compressed bytes every time too
+  const http::Reponse simple = servis.servir("/assets/grand.js", false);
+  ASSERT_EQ(simple.blocs.size(), 1u);
+  EXPECT_EQ(*simple.blocs[0], script);
+  EXPECT_EQ(servis.servir("/assets/grand.js", false).blocs[0], simple.blocs[0]);
+  EXPECT_EQ(simple.enTetes, (decltype(simple.enTetes){{"Vary", "Accept-Encoding"}}));
+  const http::Reponse compresse = servis.servir("/assets/grand.js", true);
+  EXPECT_EQ(compresse.enTetes,
+            (decltype(simple.enTetes){{"Content-Encoding", "gzip"}, {"Vary", "Accept-Encoding"}}));
+  EXPECT_LT(compresse.tailleCorps(), script.size() / 4);
+  EXPECT_EQ(inflerGzip(compresse.corpsComplet()), script);
+  EXPECT_EQ(servis.servir("/assets/grand.js", true).blocs[0], compresse.blocs[0]);
+
+  // small documents and compressed formats go as they are, whatever the client accepts
+  for (const char* chemin : {"/assets/petit.css", "/images/photo.png"}) {
+    const http::Reponse r = servis.servir(chemin, true);
+    EXPECT_TRUE(r.enTetes.empty() || r.enTetes[0].first != "Content-Encoding") << chemin;
+  }
+
+  // the entry document carries the marker, the same document by its own name does not
+  const http::Reponse entree = servis.servir("/rejoindre-equipe", true);
+  EXPECT_EQ(entree.type, "text/html; charset=utf-8");
+  EXPECT_EQ(inflerGzip(entree.corpsComplet()),
+            "<head>" + std::string(META_HOTE) + "</head>" + std::string(2000, ' '));
+  EXPECT_EQ(servis.servir("/index.html", false).corpsComplet(),
+            "<head></head>" + std::string(2000, ' '));
 }
 
 TEST(Extensions, Types) {
@@ -523,6 +564,21 @@ TEST_F(Commandes, ArretPuisDemarrageGardeLesSessionsVivantesEtRevoquees) {
   EXPECT_EQ(lire(lecteur).at("ok"), true);
   EXPECT_EQ(lire(gerant).at("erreur"), "Session révoquée par le Propriétaire.");
   processus->arreter();
+}
+
+TEST_F(Commandes, DocumentsServisSansAttendreLeVerrouDeLEtat) {
+  // While the owner's command (or a long route) holds the state, a phone still gets its pages.
+  http::Requete requete;
+  requete.methode = "GET";
+  requete.chemin = "/assets/index-abc.js";
+  std::future<http::Reponse> reponse;
+  bool servi = false;
+  runtime->avecEtat([&](WifiState&) {
+    reponse = std::async(std::launch::async, [&] { return runtime->traiter(requete); });
+    servi = reponse.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  });
+  ASSERT_TRUE(servi);
+  EXPECT_EQ(reponse.get().corpsComplet(), "console.log(1);");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <boost/json.hpp>
 #include <brotli/encode.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,22 @@ class TableEssai {
   std::vector<std::vector<std::uint8_t>> donnees_;
   std::vector<EntreeDocument> entrees_;
 };
+
+/// The text of a gzip file (its trailer's CRC and length checked).
+inline std::string inflerGzip(const std::string& gzip) {
+  z_stream flux{};
+  EXPECT_EQ(inflateInit2(&flux, 16 + MAX_WBITS), Z_OK);
+  std::string texte(1 << 20, '\0');
+  flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  flux.avail_in = static_cast<uInt>(gzip.size());
+  flux.next_out = reinterpret_cast<Bytef*>(texte.data());
+  flux.avail_out = static_cast<uInt>(texte.size());
+  EXPECT_EQ(inflate(&flux, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(flux.avail_in, 0u);
+  texte.resize(flux.total_out);
+  inflateEnd(&flux);
+  return texte;
+}
 
 inline const TableEssai& tableEssai() {
   static const TableEssai table({

@@ -328,21 +328,6 @@ TEST_F(Changements, NonModifieSurLaRevisionCourante) {
   EXPECT_EQ(appeler("GET", "/api/wifi/snapshot").reponse.code, 401);
 }
 
-std::string decompresser(const std::string& gzip) {
-  z_stream flux{};
-  EXPECT_EQ(inflateInit2(&flux, 16 + MAX_WBITS), Z_OK);
-  std::string texte(1 << 20, '\0');
-  flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
-  flux.avail_in = static_cast<uInt>(gzip.size());
-  flux.next_out = reinterpret_cast<Bytef*>(texte.data());
-  flux.avail_out = static_cast<uInt>(texte.size());
-  EXPECT_EQ(inflate(&flux, Z_FINISH), Z_STREAM_END);  // the trailer's CRC and length checked
-  EXPECT_EQ(flux.avail_in, 0u);
-  texte.resize(flux.total_out);
-  inflateEnd(&flux);
-  return texte;
-}
-
 TEST_F(Changements, GzipSeDecompresseEnLaMemeReponse) {
   std::mt19937 alea(3);
   publier(snapshotAleatoire(alea, 300, 1));
@@ -356,7 +341,7 @@ TEST_F(Changements, GzipSeDecompresseEnLaMemeReponse) {
     ASSERT_EQ(gz.reponse.enTetes.back(),
               std::make_pair(std::string("Content-Encoding"), std::string("gzip")));
     const std::string compresse = gz.reponse.corpsComplet();
-    EXPECT_EQ(decompresser(compresse), plat);
+    EXPECT_EQ(inflerGzip(compresse), plat);
     EXPECT_LT(compresse.size() * 4, plat.size());
     // a change reuses the compressed pieces of the other tables
     muter(gerant, {{"op_uuid", "g" + std::to_string(tour)},

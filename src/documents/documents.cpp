@@ -38,7 +38,10 @@ std::string cheminRelatif(std::string_view chemin) {
   return decode.empty() ? std::string(DOCUMENT_ENTREE) : decode;
 }
 
-const EntreeDocument* resoudre(std::string_view chemin, std::span<const EntreeDocument> table) {
+}  // namespace
+
+const EntreeDocument* resoudreDocument(std::string_view chemin,
+                                       std::span<const EntreeDocument> table) {
   const std::string relatif = cheminRelatif(chemin);
   const std::array<std::string, 4> candidats{
       "/" + relatif,
@@ -53,8 +56,6 @@ const EntreeDocument* resoudre(std::string_view chemin, std::span<const EntreeDo
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> decompresser(const EntreeDocument& entree) {
   const std::unique_ptr<BrotliDecoderState, LibererDecodeur> etat(
@@ -88,7 +89,7 @@ std::optional<std::vector<std::uint8_t>> decompresser(const EntreeDocument& entr
 
 std::optional<Document> chercherDocument(std::string_view chemin,
                                          std::span<const EntreeDocument> table) {
-  const EntreeDocument* entree = resoudre(chemin, table);
+  const EntreeDocument* entree = resoudreDocument(chemin, table);
   if (entree == nullptr) {
     return std::nullopt;
   }

@@ -35,6 +35,11 @@ struct Document {
 [[nodiscard]] std::optional<Document> chercherDocument(std::string_view chemin,
                                                        std::span<const EntreeDocument> table);
 
+/// The table entry the lookup answers with for `chemin` (same rules as chercherDocument),
+/// without decompressing it; null when the table holds no entry document.
+[[nodiscard]] const EntreeDocument* resoudreDocument(std::string_view chemin,
+                                                     std::span<const EntreeDocument> table);
+
 /// Percent-decodes a path ("%" followed by two hex digits; any other "%" stays as it is) and
 /// replaces each maximal invalid UTF-8 sequence of the result by U+FFFD.
 [[nodiscard]] std::string decoderPourcent(std::string_view chemin);

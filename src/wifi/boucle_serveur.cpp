@@ -143,6 +143,8 @@ struct ServeurConnexions::Entree {
   std::string adresse;
   std::size_t reserve = 0;  // body bytes counted in corpsEnCours_
   bool soumise = false;     // handed to a worker
+  /// Set when the connection is closed: a worker that has not started its request skips it.
+  std::shared_ptr<std::atomic<bool>> abandonnee = std::make_shared<std::atomic<bool>>(false);
 };
 
 ServeurConnexions::ServeurConnexions(int ecouteur, ReglagesServeur reglages, Traitement traiter)
@@ -292,9 +294,9 @@ void ServeurConnexions::accepter(Instant maintenant) {
 }
 
 void ServeurConnexions::faireDeLaPlace() {
-  // Oldest first: a connection that sent nothing, else one still sending its request, else a
-  // slow reader of its answer. A request being answered is never dropped.
-  using Etape = http::EtapeConnexion;
+  // Oldest first: a connection that sent nothing, else one still sending its request, else the
+  // oldest of all, whether its answer is awaited or being written. No state is exempt, so a
+  // flood of requests cannot fill the table with connections nobody will read from.
   const auto premiere = [this](auto&& critere) -> std::optional<std::uint64_t> {
     for (const auto& [id, entree] : connexions_) {
       if (critere(entree->connexion))
@@ -303,10 +305,12 @@ void ServeurConnexions::faireDeLaPlace() {
     return std::nullopt;
   };
   auto choisie = premiere([](const http::Connexion& c) { return c.inactive(); });
-  if (!choisie)
-    choisie = premiere([](const http::Connexion& c) { return c.etape() == Etape::Lecture; });
-  if (!choisie)
-    choisie = premiere([](const http::Connexion& c) { return c.etape() == Etape::Ecriture; });
+  if (!choisie) {
+    choisie = premiere(
+        [](const http::Connexion& c) { return c.etape() == http::EtapeConnexion::Lecture; });
+  }
+  if (!choisie && !connexions_.empty())
+    choisie = connexions_.begin()->first;
   if (choisie)
     fermer(*choisie);
 }
@@ -325,20 +329,23 @@ void ServeurConnexions::suivre(std::uint64_t id, Instant) {
     entree.soumise = true;
     http::Requete requete = entree.connexion.prendreRequete();
     requete.adresseClient = entree.adresse;
-    travailleurs_->soumettre([this, id, requete = std::move(requete)]() mutable {
-      http::Reponse reponse;
-      try {
-        reponse = traiter_(std::move(requete));
-      } catch (...) {
-        reponse = http::Reponse{500, "text/plain", std::string(http::raison(500)), {}};
-      }
-      {
-        const std::lock_guard<std::mutex> garde(verrouReponses_);
-        reponses_.emplace_back(id, std::move(reponse));
-      }
-      const std::uint64_t un = 1;
-      (void)!write(reveil_, &un, sizeof un);
-    });
+    travailleurs_->soumettre(
+        [this, id, requete = std::move(requete), abandonnee = entree.abandonnee]() mutable {
+          if (abandonnee->load())
+            return;  // closed while it waited: nobody reads the answer
+          http::Reponse reponse;
+          try {
+            reponse = traiter_(std::move(requete));
+          } catch (...) {
+            reponse = http::Reponse{500, "text/plain", std::string(http::raison(500)), {}};
+          }
+          {
+            const std::lock_guard<std::mutex> garde(verrouReponses_);
+            reponses_.emplace_back(id, std::move(reponse));
+          }
+          const std::uint64_t un = 1;
+          (void)!write(reveil_, &un, sizeof un);
+        });
     return;
   }
   case http::EtapeConnexion::Ecriture:
@@ -383,6 +390,7 @@ void ServeurConnexions::fermer(std::uint64_t id) {
   if (trouve == connexions_.end())
     return;
   corpsEnCours_ -= trouve->second->reserve;
+  trouve->second->abandonnee->store(true);
   connexions_.erase(trouve);  // closes the socket, which leaves the epoll set
 }
 

@@ -22,9 +22,9 @@
 
 namespace riviro::wifi {
 
-/// Connections open at once; when a newcomer finds them all taken, the oldest connection that
-/// has not sent anything yet (else the oldest one still reading, else the oldest slow reader)
-/// is closed to make room.
+/// Connections open at once, in every state; when a newcomer finds them all taken, the oldest
+/// connection that has not sent anything yet (else the oldest one still reading, else the
+/// oldest one of all, waiting for its answer or being written to) is closed to make room.
 inline constexpr std::size_t CONNEXIONS_MAX = 4096;
 /// Descriptors kept free for everything else the process opens.
 inline constexpr std::size_t DESCRIPTEURS_RESERVES = 256;

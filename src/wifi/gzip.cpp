@@ -69,6 +69,25 @@ std::string assemblerGzip(std::span<const MorceauDeflate* const> morceaux) {
   return gzip;
 }
 
+std::string gzipEntier(std::string_view texte) {
+  z_stream flux{};
+  // 16 + window bits: zlib writes the gzip header and trailer itself.
+  if (deflateInit2(&flux, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  std::string sortie(deflateBound(&flux, static_cast<uLong>(texte.size())) + 32, '\0');
+  flux.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texte.data()));
+  flux.avail_in = static_cast<uInt>(texte.size());
+  flux.next_out = reinterpret_cast<Bytef*>(sortie.data());
+  flux.avail_out = static_cast<uInt>(sortie.size());
+  const int resultat = deflate(&flux, Z_FINISH);
+  sortie.resize(flux.total_out);
+  deflateEnd(&flux);
+  if (resultat != Z_STREAM_END)
+    throw std::runtime_error("deflate");
+  return sortie;
+}
+
 bool accepteGzip(std::string_view acceptEncoding) {
   const std::string valeur = compacte(acceptEncoding);
   std::string_view reste = valeur;

@@ -26,6 +26,10 @@ struct MorceauDeflate {
 /// the combined CRC-32 and the length.
 [[nodiscard]] std::string assemblerGzip(std::span<const MorceauDeflate* const> morceaux);
 
+/// `texte` as one whole gzip file, at zlib's default level (for documents compressed once and
+/// served many times).
+[[nodiscard]] std::string gzipEntier(std::string_view texte);
+
 /// True when an "accept-encoding" value accepts gzip (a "gzip" or "*" entry whose q is not 0).
 [[nodiscard]] bool accepteGzip(std::string_view acceptEncoding);
 

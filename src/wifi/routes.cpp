@@ -1,5 +1,6 @@
 #include "wifi/routes_internes.hpp"
 
+#include "wifi/gzip.hpp"
 #include "wifi/valeurs.hpp"
 
 namespace riviro::wifi {
@@ -166,6 +167,15 @@ ResultatRoute routeRejoindre(WifiState& etat, const http::Requete& requete,
 
 }  // namespace
 
+bool requeteStatique(const http::Requete& requete) {
+  if (requete.methode != "GET" && requete.methode != "HEAD")
+    return false;
+  if (requete.methode == "HEAD")
+    return true;
+  const std::string& chemin = requete.chemin;
+  return chemin != "/api/wifi/info" && chemin != "/api/wifi/salt" && chemin != "/api/wifi/snapshot";
+}
+
 ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t maintenant_ms,
                      const ContexteRoutes& contexte) {
   const std::string& methode = requete.methode;
@@ -190,7 +200,8 @@ ResultatRoute router(WifiState& etat, const http::Requete& requete, std::int64_t
       return routeLogout(etat, requete);
   }
   if (methode == "GET" || methode == "HEAD")
-    return {servirStatique(chemin, contexte)};
+    return {servirStatique(chemin, contexte,
+                           accepteGzip(http::valeurEnTete(requete.enTetes, "accept-encoding")))};
   return {http::Reponse{405, "text/plain", "Method Not Allowed", {}}};
 }
 

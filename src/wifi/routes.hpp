@@ -33,9 +33,14 @@ inline constexpr std::int64_t BLOCAGE_MAX_MS = 900'000;
 /// Length of the idempotence list kept by an upsert.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
 
+class DocumentsServis;
+
 struct ContexteRoutes {
   std::span<const EntreeDocument> documents;
   std::optional<std::filesystem::path> dossierSecours;
+  /// The server's prepared documents (statique.hpp); without them each static answer reads
+  /// `documents` and `dossierSecours` afresh.
+  const DocumentsServis* servis = nullptr;
   std::function<std::string()> nouveauJeton;
 };
 
@@ -57,8 +62,14 @@ void terminer(ResultatRoute& resultat);
 /// before taking the state's lock.
 [[nodiscard]] std::shared_ptr<const boost::json::object> lireCorpsJson(std::string_view corps);
 
-/// GET and HEAD of a path that is not an API route: documents, or the entry document.
-[[nodiscard]] http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& contexte);
+/// True for a request the state is not needed for: GET or HEAD of a path that is not a GET
+/// route of the API (documents, the entry document, client-side screens).
+[[nodiscard]] bool requeteStatique(const http::Requete& requete);
+
+/// GET and HEAD of a path that is not an API route: documents, or the entry document; `gzip`:
+/// the client accepts gzip.
+[[nodiscard]] http::Reponse servirStatique(std::string_view chemin, const ContexteRoutes& contexte,
+                                           bool gzip = false);
 
 /// The content type of a file read from the fallback folder, from its (lower-cased) ending.
 [[nodiscard]] std::string_view typeParExtension(std::string_view chemin);

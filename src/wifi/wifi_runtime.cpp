@@ -3,6 +3,7 @@
 #include "wifi/dossier_etat.hpp"
 #include "wifi/etat_fichier.hpp"
 #include "wifi/garde.hpp"
+#include "wifi/gzip.hpp"
 #include "wifi/publication.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/routes.hpp"
@@ -10,6 +11,7 @@
 #include "wifi/sessions.hpp"
 #include "wifi/snapshot.hpp"
 #include "wifi/snapshot_partiel.hpp"
+#include "wifi/statique.hpp"
 
 #include <string>
 
@@ -42,6 +44,8 @@ WifiRuntime::WifiRuntime(ConfigurationWifi configuration)
     configuration_.nouveauJeton = &wifi::nouveauJetonSession;
   }
   etat_.instance = configuration_.nouveauJeton().substr(0, 16);
+  documentsServis_ = std::make_unique<const wifi::DocumentsServis>(configuration_.documents,
+                                                                   configuration_.dossierSecours);
 }
 
 WifiRuntime::~WifiRuntime() { arreter(); }
@@ -277,10 +281,15 @@ void WifiRuntime::revoquerSession(std::string_view token) {
 
 http::Reponse WifiRuntime::traiter(http::Requete requete) {
   const wifi::ContexteRoutes contexte{configuration_.documents, configuration_.dossierSecours,
-                                      configuration_.nouveauJeton};
+                                      documentsServis_.get(), configuration_.nouveauJeton};
   try {
     if (auto refus = wifi::refusPrealable(requete, configuration_.nomsMachine)) {
       return std::move(*refus);
+    }
+    if (wifi::requeteStatique(requete)) {
+      // Documents need nothing of the state: never wait on its lock for them.
+      return documentsServis_->servir(requete.chemin, wifi::accepteGzip(http::valeurEnTete(
+                                                          requete.enTetes, "accept-encoding")));
     }
     if (requete.methode == "POST" && !requete.corpsJson) {
       requete.corpsJson = wifi::lireCorpsJson(requete.corps);  // parsed before the lock

@@ -33,6 +33,7 @@ struct PublicationPreparee;
 struct Changements;
 struct Snapshot;
 struct BaseProprietaire;
+class DocumentsServis;
 }  // namespace wifi
 
 /// A session lasts 24 hours from its creation.
@@ -214,6 +215,9 @@ class WifiRuntime {
 
   std::mutex verrouFichier_;  // one writer of the state file at a time
   std::uint64_t generationEcrite_ = 0;
+
+  // The documents served to phones, prepared once and read without the state's lock.
+  std::unique_ptr<const wifi::DocumentsServis> documentsServis_;
 
   std::mutex verrouCycle_;  // serialises start and stop
   std::unique_ptr<wifi::ServeurConnexions> serveur_;
