@@ -111,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         if (requete.corps.size() != requete.longueurContenu)
           __builtin_trap();  // a cut body reached the handler
         const Reponse reponse = repondreA(requete);
-        attendu = enOctets(reponse);
+        Reponse ecrite = reponse;
+        ajouterEnTetesSecurite(ecrite);
+        attendu = enOctets(ecrite);
         connexion.repondre(reponse, maintenant);
       }
       break;
@@ -126,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   };
   if (attendu.empty() && !debutDe("HTTP/1.1 400 ") && !debutDe("HTTP/1.1 408 ") &&
       !debutDe("HTTP/1.1 503 "))
+    __builtin_trap();
+  // Every header block written whole carries the security headers, refusals included.
+  if (const std::size_t fin = flux.ecrit.find("\r\n\r\n");
+      fin != std::string::npos &&
+      flux.ecrit.substr(0, fin + 2).find("\r\nX-Frame-Options: DENY\r\n") == std::string::npos)
     __builtin_trap();
   // Past every deadline, a connection that is not waiting on its handler ends.
   for (int k = 0; k < 200 && connexion.etape() != EtapeConnexion::Terminee; ++k) {

@@ -206,7 +206,9 @@ TEST(Connexion, ReponseEcriteParMorceauxPuisFermee) {
       ++evenements;
     }
     EXPECT_EQ(connexion.etape(), EtapeConnexion::Terminee);
-    EXPECT_EQ(flux.ecrit, enOctets(reponse)) << capacite;
+    Reponse attendue = reponse;
+    ajouterEnTetesSecurite(attendue);
+    EXPECT_EQ(flux.ecrit, enOctets(attendue)) << capacite;
     EXPECT_EQ(connexion.envoye(), connexion.aEnvoyer());
   }
 }

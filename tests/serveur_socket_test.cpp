@@ -113,17 +113,20 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   EXPECT_EQ(
       info,
       "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 110"
-      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
-      R"({"mode_principal":true,"app_nom":"RIVIRO","app_version":"1.2.0",)"
-      R"("structure_nom":"Mon Entreprise","revision":2})");
+      "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Security-Policy: " +
+          std::string(http::POLITIQUE_CONTENU) +
+          "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
+          "X-Frame-Options: DENY\r\n\r\n"
+          R"({"mode_principal":true,"app_nom":"RIVIRO","app_version":"1.2.0",)"
+          R"("structure_nom":"Mon Entreprise","revision":2})");
 
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"p"})";
   // the body arrives in a later write than the headers
   const int s = connecter(port);
-  const std::string tete =
-      "POST /api/wifi/login HTTP/1.1\r\nContent-Type: application/json; charset=utf-8\r\n"
-      "Content-Length: " +
-      std::to_string(corps.size()) + "\r\n\r\n";
+  const std::string tete = "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/json; charset=utf-8\r\n"
+                           "Content-Length: " +
+                           std::to_string(corps.size()) + "\r\n\r\n";
   send(s, tete.data(), tete.size(), MSG_NOSIGNAL);
   std::this_thread::sleep_for(50ms);
   send(s, corps.data(), corps.size(), MSG_NOSIGNAL);
@@ -143,7 +146,8 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
   const std::uint16_t deNouveau = demarrer(runtime, port, "pas du json");
   EXPECT_EQ(deNouveau, port);
   const std::string snap = echanger(
-      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n");
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton +
+                "\r\n\r\n");
   EXPECT_TRUE(snap.starts_with("HTTP/1.1 200 OK\r\n")) << snap;
   EXPECT_NE(snap.find(R"("revision":3)"), std::string::npos) << snap;
 }
@@ -190,12 +194,14 @@ TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
   const int ancienne = connecter(port);
   std::this_thread::sleep_for(50ms);
   const int enCours = connecter(port);
-  send(enCours, "GET /api/wifi/info HTTP/1.1\r\n", 29, MSG_NOSIGNAL);  // has begun a request
+  send(enCours, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n", 46,
+       MSG_NOSIGNAL);  // has begun a request
   const int recente = connecter(port);
   std::this_thread::sleep_for(100ms);
 
   // a fourth connection is served; the oldest idle one was closed to make room
-  EXPECT_TRUE(echanger(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 200"));
+  EXPECT_TRUE(echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                  .starts_with("HTTP/1.1 200"));
   EXPECT_EQ(lireTout(ancienne), "");
   send(enCours, "\r\n", 2, MSG_NOSIGNAL);
   EXPECT_TRUE(lireTout(enCours).starts_with("HTTP/1.1 200"));
@@ -271,6 +277,34 @@ TEST_F(Serveur, PagesEtrangeresRefusees) {
         echanger(port, std::string("GET /api/wifi/info HTTP/1.1\r\nHost: ") + hote + "\r\n\r\n")
             .starts_with("HTTP/1.1 200"))
         << hote;
+  }
+}
+
+TEST_F(Serveur, EnTetesDeSecuriteSurToutesLesReponsesEtUnSeulHote) {
+  WifiRuntime runtime(configuration());
+  const std::uint16_t port = demarrer(runtime, 0);
+  const std::string securite =
+      "\r\nContent-Security-Policy: " + std::string(http::POLITIQUE_CONTENU) +
+      "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: "
+      "no-referrer\r\nX-Frame-Options: DENY\r\n";
+  const std::vector<std::pair<std::string, std::string>> cas{
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", "200 OK"},
+      {"GET /rejoindre-equipe?invite=1 HTTP/1.1\r\nHost: riviro-maitre.local:47820\r\n", "200 OK"},
+      {"GET /assets/index-abc.js HTTP/1.1\r\nHost: 127.0.0.1\r\n", "200 OK"},
+      {"GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n", "200 OK"},
+      {"GET /assets/absent.png HTTP/1.1\r\nHost: 127.0.0.1\r\n", "200 OK"},
+      {"GET /assets/../secret.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n", "404 Not Found"},
+      {"GET /api/wifi/info HTTP/1.1\r\nHost: evil.example\r\n", "421 Misdirected Request"},
+      {"GET /api/wifi/info HTTP/1.1\r\n", "400 Bad Request"},
+      {"GET /api/wifi/info HTTP/1.1\r\nHost:\r\n", "400 Bad Request"},
+      {"GET /api/wifi/info HTTP/1.1\r\nHost: evil.example\r\nHost: 127.0.0.1\r\n",
+       "400 Bad Request"},
+      {"GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1:99999\r\n", "400 Bad Request"},
+  };
+  for (const auto& [requete, statut] : cas) {
+    const std::string reponse = echanger(port, requete + "\r\n");
+    EXPECT_TRUE(reponse.starts_with("HTTP/1.1 " + statut + "\r\n")) << requete;
+    EXPECT_NE(reponse.find(securite), std::string::npos) << requete;
   }
 }
 

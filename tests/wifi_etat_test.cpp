@@ -313,6 +313,7 @@ class Commandes : public testing::Test {
     r.chemin = std::move(chemin);
     r.corps = std::move(corps);
     r.jeton = std::move(jeton);
+    r.hote = "127.0.0.1";
     if (r.methode == "POST")
       r.typeContenu = "application/json";
     return runtime->traiter(r);
@@ -424,6 +425,7 @@ TEST_F(Commandes, RedemarrageGardeRevisionEtSessionsRestaurables) {
   http::Requete r;
   r.methode = "POST";
   r.chemin = "/api/wifi/mutate";
+  r.hote = "127.0.0.1";
   r.typeContenu = "application/json";
   r.jeton = jeton;
   r.corps = R"({"op_uuid":"x","type":"upsert","table":"t","record":{"id":"1"}})";
@@ -538,6 +540,7 @@ TEST_F(Commandes, ArretPuisDemarrageGardeLesSessionsVivantesEtRevoquees) {
     http::Requete r;
     r.methode = "POST";
     r.chemin = "/api/wifi/login";
+    r.hote = "127.0.0.1";
     r.typeContenu = "application/json";
     r.corps = corps;
     return std::string(json::parse(processus->traiter(r).corpsComplet()).at("token").as_string());
@@ -548,6 +551,7 @@ TEST_F(Commandes, ArretPuisDemarrageGardeLesSessionsVivantesEtRevoquees) {
     http::Requete r;
     r.methode = "GET";
     r.chemin = "/api/wifi/snapshot";
+    r.hote = "127.0.0.1";
     r.jeton = jeton;
     return json::parse(processus->traiter(r).corpsComplet());
   };
@@ -571,6 +575,7 @@ TEST_F(Commandes, DocumentsServisSansAttendreLeVerrouDeLEtat) {
   http::Requete requete;
   requete.methode = "GET";
   requete.chemin = "/assets/index-abc.js";
+  requete.hote = "127.0.0.1";
   std::future<http::Reponse> reponse;
   bool servi = false;
   runtime->avecEtat([&](WifiState&) {

@@ -627,37 +627,61 @@ TEST_F(EtatEssai, LogoutRevoqueToujoursRepondOk) {
 namespace riviro::wifi::essais {
 namespace {
 
-TEST(Garde, NomsDHoteRepondus) {
+TEST(Garde, UnSeulHoteBienFormeEtRepondu) {
+  // 0: the request goes on to the routes; 400: not exactly one well-formed host; 421: a host
+  // the server does not answer to
   const std::vector<std::string> machine{"bureau-patron"};
-  const std::vector<std::pair<std::string_view, bool>> cas{
-      {"", true},
-      {"192.168.1.20", true},
-      {"192.168.1.20:47820", true},
-      {"127.0.0.1:1", true},
-      {"[::1]:47820", true},
-      {"[fe80::1]", true},
-      {"localhost", true},
-      {"LOCALHOST:8080", true},
-      {"riviro-maitre.local", true},
-      {"Riviro-Maitre.Local.:47820", true},
-      {"bureau-patron", true},
-      {"Bureau-Patron:47820", true},
-      {"evil.example", false},
-      {"192.168.1.20.evil.example", false},
-      {"localhost.evil.example", false},
-      {".local", false},
-      {"a..local", false},
-      {"bureau-patron.evil", false},
-      {"192.168.1.20:http", false},
-      {"[::1", false},
-      {"[::1]x", false},
-      {"[zz::1]", false},
-      {"::1", false},
-      {"evil.example/.local", false},
-      {"1.2.3", false},
+  const std::vector<std::pair<std::string_view, int>> cas{
+      {"192.168.1.20", 0},
+      {"192.168.1.20:47820", 0},
+      {"127.0.0.1:1", 0},
+      {"127.0.0.1:65535", 0},
+      {"[::1]:47820", 0},
+      {"[fe80::1]", 0},
+      {"localhost", 0},
+      {"LOCALHOST:8080", 0},
+      {"riviro-maitre.local", 0},
+      {"Riviro-Maitre.Local.:47820", 0},
+      {"bureau-patron", 0},
+      {"Bureau-Patron:47820", 0},
+      {"evil.example", 421},
+      {"192.168.1.20.evil.example", 421},
+      {"localhost.evil.example", 421},
+      {".local", 421},
+      {"a..local", 421},
+      {"bureau-patron.evil", 421},
+      {"1.2.3", 421},
+      {"", 400},
+      {"127.0.0.1:99999", 400},
+      {"127.0.0.1:", 400},
+      {"192.168.1.20:http", 400},
+      {"[::1", 400},
+      {"[::1]x", 400},
+      {"[zz::1]", 400},
+      {"::1", 400},
+      {"evil.example/.local", 400},
+      {"a b", 400},
+      {"user@127.0.0.1", 400},
   };
-  for (const auto& [hote, accepte] : cas)
-    EXPECT_EQ(hoteAccepte(hote, machine), accepte) << hote;
+  for (const auto& [hote, code] : cas) {
+    const std::string brut =
+        "GET /api/wifi/info HTTP/1.1\r\nHost: " + std::string(hote) + "\r\n\r\n";
+    const http::ResultatAnalyse analyse = http::analyserEnTetes(brut);
+    ASSERT_EQ(analyse.etat, http::EtatAnalyse::Complet) << hote;
+    const auto refus = refusPrealable(analyse.requete, machine);
+    EXPECT_EQ(refus ? refus->code : 0, code) << hote;
+    EXPECT_EQ(hoteAccepte(hote, machine), code == 0) << hote;
+  }
+  // none, or two (even when the last one would be answered)
+  for (const char* enTetes : {"", "Host: evil.example\r\nHost: 127.0.0.1\r\n",
+                              "Host: 127.0.0.1\r\nhost: 127.0.0.1\r\n"}) {
+    const std::string brut = "GET / HTTP/1.1\r\n" + std::string(enTetes) + "\r\n";
+    const auto refus = refusPrealable(http::analyserEnTetes(brut).requete, machine);
+    ASSERT_TRUE(refus) << enTetes;
+    EXPECT_EQ(refus->code, 400) << enTetes;
+    EXPECT_EQ(json::parse(refus->corpsComplet()).at("erreur"),
+              "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
+  }
 }
 
 TEST(Garde, TypeJsonSeulPourLesPostDeLApi) {
@@ -670,6 +694,7 @@ TEST(Garde, TypeJsonSeulPourLesPostDeLApi) {
 
   http::Requete requete;
   requete.methode = "POST";
+  requete.hote = "127.0.0.1";
   requete.typeContenu = "text/plain";
   for (const char* chemin :
        {"/api/wifi/rejoindre", "/api/wifi/login", "/api/wifi/mutate", "/api/wifi/logout"}) {

@@ -21,6 +21,11 @@ std::string corpsErreur(std::string_view message) {
 
 }  // namespace
 
+void ajouterEnTetesSecurite(Reponse& reponse) {
+  for (const auto& [nom, valeur] : EN_TETES_SECURITE)
+    reponse.enTetes.emplace_back(nom, valeur);
+}
+
 Connexion::Connexion(FluxNonBloquant& flux, Instant ouverture, LimitesConnexion limites,
                      ReservationCorps reserver)
     : flux_(flux), ouverture_(ouverture), limites_(limites), reserver_(std::move(reserver)) {}
@@ -99,6 +104,7 @@ void Connexion::repondre(Reponse reponse, Instant maintenant) {
   requete_ = Requete{};
   std::string().swap(recu_);
   reponse_ = std::move(reponse);
+  ajouterEnTetesSecurite(reponse_);
   tete_ = enTeteReponse(reponse_);
   parties_ = {tete_, reponse_.corps};
   for (const auto& bloc : reponse_.blocs) {

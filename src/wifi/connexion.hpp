@@ -7,6 +7,7 @@
 
 #include "wifi/http.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -25,6 +26,23 @@ inline constexpr std::chrono::milliseconds DELAI_REQUETE{30'000};
 /// FENETRE_DEBIT; a reader slower than that is cut off.
 inline constexpr std::size_t DEBIT_ENVOI_MIN = 4096;
 inline constexpr std::chrono::milliseconds FENETRE_DEBIT{15'000};
+
+/// Headers of every answer the collaboration server writes (documents, API answers, refusals):
+/// no page elsewhere may frame the phones' screens, sniff a type, or learn the address it came
+/// from. The page's own policy (its <meta> element) still applies on top of this one.
+inline constexpr std::string_view POLITIQUE_CONTENU =
+    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; object-src 'none'; base-uri 'self'; "
+    "form-action 'self'; frame-ancestors 'none'";
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> EN_TETES_SECURITE{{
+    {"Content-Security-Policy", POLITIQUE_CONTENU},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "no-referrer"},
+    {"X-Frame-Options", "DENY"},
+}};
+
+/// Appends EN_TETES_SECURITE to the answer's headers.
+void ajouterEnTetesSecurite(Reponse& reponse);
 
 struct LimitesConnexion {
   std::chrono::milliseconds delaiEnTetes = DELAI_EN_TETES;
@@ -84,7 +102,7 @@ class Connexion {
 
   /// The complete request, moved out (Traitement only).
   [[nodiscard]] Requete prendreRequete();
-  /// Starts writing the answer to the request (Traitement only).
+  /// Starts writing the answer to the request (Traitement only), with EN_TETES_SECURITE.
   void repondre(Reponse reponse, Instant maintenant);
 
   /// Body bytes written so far, and the size of the whole answer with its header.

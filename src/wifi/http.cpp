@@ -222,13 +222,16 @@ ResultatAnalyse analyserEnTetes(std::string_view octets) {
   if (position < tete.size())
     requete.enTetes = tete.substr(position);
 
+  requete.enTetesHote = 0;
   pourChaqueEnTete(requete.enTetes, [&](std::string_view nom, std::string_view valeur) {
     if (nom == "authorization")
       requete.jeton = lireJetonPorteur(valeur);
     if (nom == "content-length")
       requete.longueurContenu = lireLongueurContenu(valeur);
-    if (nom == "host")
+    if (nom == "host") {
       requete.hote = valeur;
+      ++requete.enTetesHote;
+    }
     if (nom == "content-type")
       requete.typeContenu = valeur;
   });

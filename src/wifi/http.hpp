@@ -38,11 +38,14 @@ struct Requete {
   std::string jeton;                // the bearer token of "authorization", empty when absent
   std::size_t longueurContenu = 0;  // announced body length, capped at CORPS_MAX
   std::size_t tailleEnTetes = 0;    // bytes of the header block, terminator included
-  std::string hote;                 // the "host" header, trimmed; empty when absent
-  std::string typeContenu;          // the "content-type" header, trimmed; empty when absent
-  std::string enTetes;              // the header lines (after the request line), raw
-  std::string corps;                // filled once the whole body has arrived
-  std::string adresseClient;        // the peer's IP address, set by the server
+  std::string hote;                 // the last "host" header, trimmed; empty when absent
+  /// How many "host" headers the request carried (a request built by code rather than parsed
+  /// stands for one, `hote`).
+  std::size_t enTetesHote = 1;
+  std::string typeContenu;    // the "content-type" header, trimmed; empty when absent
+  std::string enTetes;        // the header lines (after the request line), raw
+  std::string corps;          // filled once the whole body has arrived
+  std::string adresseClient;  // the peer's IP address, set by the server
   /// The body read as a JSON object before the state is locked; null when it was not read
   /// yet (the routes then read it themselves).
   std::shared_ptr<const boost::json::object> corpsJson;
