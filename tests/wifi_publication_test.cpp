@@ -304,7 +304,7 @@ TEST_F(Changements, NonModifieSurLaRevisionCourante) {
     enTetes = "If-None-Match: " + siAucun + "\r\n";
     const ResultatRoute reponse = appeler("GET", "/api/wifi/snapshot", "", jeton);
     enTetes.clear();
-    if (reponse.reponse.code == 304) {
+    if (reponse.reponse.code == 304 && siAucun.find(',') == std::string::npos) {
       EXPECT_TRUE(reponse.reponse.corpsComplet().empty());
       EXPECT_EQ(reponse.reponse.enTetes.at(0).second,
                 siAucun.starts_with("W/") ? siAucun.substr(2) : siAucun);
@@ -315,6 +315,15 @@ TEST_F(Changements, NonModifieSurLaRevisionCourante) {
   EXPECT_EQ(code(courante), 304);
   EXPECT_EQ(code("W/" + courante), 304);
   EXPECT_EQ(code("\"1\""), 200);
+  // only the first entries of a list count: the current tag after seven others still does,
+  // after 21,000 others (65 KB) it is ignored
+  std::string liste;
+  for (std::size_t i = 1; i < ETIQUETTES_CONDITIONNELLES_MAX; ++i)
+    liste += "\"" + std::to_string(900'000 + i) + "\", ";
+  EXPECT_EQ(code(liste + courante), 304);
+  for (int i = 0; i < 21'000; ++i)
+    liste += "\"" + std::to_string(i) + "\",";
+  EXPECT_EQ(code(liste + courante), 200);
   // the owner republishing the same data: the copy is still current
   publier(R"({"structure":{},"tables":{"module1":[{"id":"a"}]},"tombstones":[]})");
   EXPECT_EQ(code(courante), 304);

@@ -356,18 +356,52 @@ void noterChangements(WifiState& etat, std::shared_ptr<const Changements> change
   }
 }
 
+namespace {
+
+/// The entries of a contiguous history (a deque or a vector) after `depuis`.
+template <typename Suite>
+std::optional<std::vector<std::shared_ptr<const Changements>>>
+suiteDepuis(bool valide, std::uint64_t base, std::uint64_t revision, const Suite& historique,
+            std::uint64_t depuis) {
+  if (!valide || depuis < base || depuis > revision)
+    return std::nullopt;
+  const std::uint64_t derniere = historique.empty() ? base : historique.back()->revision;
+  if (derniere != revision)
+    return std::nullopt;  // the revision moved without a record of what changed
+  return std::vector<std::shared_ptr<const Changements>>(
+      historique.begin() + static_cast<std::ptrdiff_t>(depuis - base), historique.end());
+}
+
+}  // namespace
+
 std::optional<std::vector<std::shared_ptr<const Changements>>>
 changementsDepuis(const WifiState& etat, std::uint64_t depuis) {
-  if (!etat.historique_valide || depuis < etat.historique_base || depuis > etat.revision)
-    return std::nullopt;
-  const std::uint64_t derniere =
-      etat.historique.empty() ? etat.historique_base : etat.historique.back()->revision;
-  if (derniere != etat.revision)
-    return std::nullopt;  // the revision moved without a record of what changed
-  std::vector<std::shared_ptr<const Changements>> suite(
-      etat.historique.begin() + static_cast<std::ptrdiff_t>(depuis - etat.historique_base),
-      etat.historique.end());
-  return suite;
+  return suiteDepuis(etat.historique_valide, etat.historique_base, etat.revision, etat.historique,
+                     depuis);
+}
+
+std::shared_ptr<const HistoriqueFige> historiqueFige(WifiState& etat) {
+  const auto& fige = etat.historique_fige;
+  const bool courant =
+      fige && fige->revision == etat.revision && fige->base == etat.historique_base &&
+      fige->valide == etat.historique_valide &&
+      fige->changements.size() == etat.historique.size() &&
+      (etat.historique.empty() || fige->changements.back() == etat.historique.back());
+  if (!courant) {
+    auto nouveau = std::make_shared<HistoriqueFige>();
+    nouveau->revision = etat.revision;
+    nouveau->base = etat.historique_base;
+    nouveau->valide = etat.historique_valide;
+    nouveau->changements.assign(etat.historique.begin(), etat.historique.end());
+    etat.historique_fige = std::move(nouveau);
+  }
+  return etat.historique_fige;
+}
+
+std::optional<std::vector<std::shared_ptr<const Changements>>>
+changementsDepuis(const HistoriqueFige& historique, std::uint64_t depuis) {
+  return suiteDepuis(historique.valide, historique.base, historique.revision,
+                     historique.changements, depuis);
 }
 
 }  // namespace riviro::wifi

@@ -175,6 +175,22 @@ void noterChangements(WifiState& etat, std::shared_ptr<const Changements> change
 [[nodiscard]] std::optional<std::vector<std::shared_ptr<const Changements>>>
 changementsDepuis(const WifiState& etat, std::uint64_t depuis);
 
+/// The history as it stood at one revision: readers take it under the state's lock (one shared
+/// pointer, copied from the state once per revision) and work on it after the lock is released.
+struct HistoriqueFige {
+  std::uint64_t revision = 0;  // the state's revision when it was taken
+  std::uint64_t base = 0;
+  bool valide = false;
+  std::vector<std::shared_ptr<const Changements>> changements;
+};
+
+/// The state's history at its current revision (kept in the state until the history moves).
+[[nodiscard]] std::shared_ptr<const HistoriqueFige> historiqueFige(WifiState& etat);
+
+/// changementsDepuis over a history taken earlier, up to the revision it was taken at.
+[[nodiscard]] std::optional<std::vector<std::shared_ptr<const Changements>>>
+changementsDepuis(const HistoriqueFige& historique, std::uint64_t depuis);
+
 /// Serialises the members an owner's snapshot carries.
 [[nodiscard]] PublicationPreparee preparerPublication(const boost::json::value* structure,
                                                       const boost::json::object* tables,

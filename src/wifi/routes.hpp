@@ -30,6 +30,8 @@ inline constexpr std::size_t ECHECS_SUIVIS_MAX = 4096;
 /// The first refusal period; each further failure doubles it, up to BLOCAGE_MAX_MS.
 inline constexpr std::int64_t BLOCAGE_INITIAL_MS = 30'000;
 inline constexpr std::int64_t BLOCAGE_MAX_MS = 900'000;
+/// Entries of a snapshot request's "if-none-match" list that are looked at; the rest is ignored.
+inline constexpr std::size_t ETIQUETTES_CONDITIONNELLES_MAX = 8;
 /// Length of the idempotence list kept by an upsert.
 inline constexpr std::size_t OPERATIONS_APPLIQUEES_MAX = 1000;
 

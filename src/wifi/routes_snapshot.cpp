@@ -39,10 +39,12 @@ std::optional<std::uint64_t> lireRevision(std::string_view texte) {
 }
 
 /// The revisions named by an "if-none-match" value ("12", W/"12", lists); `*` reads as the
-/// current one.
+/// current one. Only the first ETIQUETTES_CONDITIONNELLES_MAX entries count: a device names
+/// the one revision it holds, and a longer list only costs the server.
 std::vector<std::uint64_t> revisionsNommees(std::string_view valeur, std::uint64_t courante) {
   std::vector<std::uint64_t> revisions;
-  while (!valeur.empty()) {
+  for (std::size_t entrees = 0; !valeur.empty() && entrees < ETIQUETTES_CONDITIONNELLES_MAX;
+       ++entrees) {
     const std::size_t virgule = valeur.find(',');
     std::string_view entree = rogner(valeur.substr(0, virgule));
     valeur = virgule == std::string_view::npos ? std::string_view() : valeur.substr(virgule + 1);
@@ -64,10 +66,10 @@ std::string etiquette(std::uint64_t revision) { return '"' + std::to_string(revi
 
 /// The copy a device holds at `revision` is still the current data: nothing recorded since then
 /// changed a record, the structure, the tombstones or the accounts.
-bool inchangeDepuis(const WifiState& etat, std::uint64_t revision) {
-  if (revision == etat.revision)
+bool inchangeDepuis(const HistoriqueFige& historique, std::uint64_t revision) {
+  if (revision == historique.revision)
     return true;
-  const auto suite = changementsDepuis(etat, revision);
+  const auto suite = changementsDepuis(historique, revision);
   if (!suite)
     return false;
   for (const auto& changements : *suite) {
@@ -189,40 +191,37 @@ bool corpsChangements(http::Reponse& reponse, const Publication& publication,
 
 ResultatRoute routeSnapshot(WifiState& etat, const http::Requete& requete,
                             std::int64_t maintenant_ms) {
+  // Under the lock: the session check and shared pointers to what this revision publishes.
+  // Reading the request's conditions and assembling the body wait until it is released.
   SessionVerifiee verifiee = verifierSession(etat, requete, maintenant_ms);
   if (verifiee.refus)
     return {std::move(*verifiee.refus)};
-  const std::uint64_t revision = etat.revision;
-
-  for (const std::uint64_t connue :
-       revisionsNommees(http::valeurEnTete(requete.enTetes, "if-none-match"), revision)) {
-    if (inchangeDepuis(etat, connue)) {
-      // The device's copy is current: its own tag stays valid.
-      http::Reponse reponse{304, std::string(TYPE_JSON), {}, {}};
-      reponse.enTetes.emplace_back("ETag", etiquette(connue));
-      return {std::move(reponse)};
-    }
-  }
-
   ResultatRoute resultat{http::Reponse{200, std::string(TYPE_JSON), {}, {}}};
-  resultat.reponse.enTetes = {{"ETag", etiquette(revision)}, {"Vary", "Accept-Encoding"}};
-  const PublicationPartagee publication = publicationCourante(etat);
-  std::string compte = json::serialize(vuePublique(*verifiee.compte));
-  const bool gzip = accepteGzip(http::valeurEnTete(requete.enTetes, "accept-encoding"));
-  const std::optional<std::string> depuisTexte = parametre(requete.requete, "depuis");
-  std::optional<std::uint64_t> depuis;
-  std::optional<std::vector<std::shared_ptr<const Changements>>> suite;
-  if (depuisTexte) {
-    depuis = lireRevision(*depuisTexte);
-    if (depuis)
-      suite = changementsDepuis(etat, *depuis);
-  }
-  const bool marque = depuisTexte.has_value();
-  resultat.completer = [publication, revision, depuis, suite = std::move(suite),
-                        compte = std::move(compte), gzip, marque](http::Reponse& reponse) {
-    if (suite && corpsChangements(reponse, *publication, revision, *depuis, compte, *suite))
-      return;
-    corpsEntier(reponse, *publication, revision, compte, marque, gzip);
+  resultat.completer = [publication = publicationCourante(etat), historique = historiqueFige(etat),
+                        compte = json::serialize(vuePublique(*verifiee.compte)),
+                        enTetes = requete.enTetes,
+                        query = requete.requete](http::Reponse& reponse) {
+    const std::uint64_t revision = historique->revision;
+    for (const std::uint64_t connue :
+         revisionsNommees(http::valeurEnTete(enTetes, "if-none-match"), revision)) {
+      if (inchangeDepuis(*historique, connue)) {
+        // The device's copy is current: its own tag stays valid.
+        reponse.code = 304;
+        reponse.enTetes = {{"ETag", etiquette(connue)}};
+        return;
+      }
+    }
+    reponse.enTetes = {{"ETag", etiquette(revision)}, {"Vary", "Accept-Encoding"}};
+    const std::optional<std::string> depuisTexte = parametre(query, "depuis");
+    if (depuisTexte) {
+      if (const std::optional<std::uint64_t> depuis = lireRevision(*depuisTexte)) {
+        const auto suite = changementsDepuis(*historique, *depuis);
+        if (suite && corpsChangements(reponse, *publication, revision, *depuis, compte, *suite))
+          return;
+      }
+    }
+    const bool gzip = accepteGzip(http::valeurEnTete(enTetes, "accept-encoding"));
+    corpsEntier(reponse, *publication, revision, compte, depuisTexte.has_value(), gzip);
   };
   return resultat;
 }

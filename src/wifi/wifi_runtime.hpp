@@ -31,6 +31,7 @@ namespace wifi {
 struct Publication;
 struct PublicationPreparee;
 struct Changements;
+struct HistoriqueFige;
 struct Snapshot;
 struct BaseProprietaire;
 class DocumentsServis;
@@ -90,6 +91,8 @@ struct WifiState {
   std::deque<std::shared_ptr<const wifi::Changements>> historique;
   std::uint64_t historique_base = 0;
   bool historique_valide = false;
+  // The history as readers take it, copied from `historique` once per revision.
+  std::shared_ptr<const wifi::HistoriqueFige> historique_fige;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_connexion;
   std::map<std::string, EchecsConnexion, std::less<>> echecs_adresse;
   std::deque<SessionTerminee> sessions_terminees;
