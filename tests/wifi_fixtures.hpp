@@ -23,13 +23,15 @@ inline constexpr std::int64_t T0 = 1'790'000'000'000;  // 2026-09-21
 /// A sorted document table built from texts, Brotli-compressed like the generated one.
 class TableEssai {
  public:
-  explicit TableEssai(std::vector<std::pair<std::string, std::string>> fichiers) {
+  /// `qualite`: Brotli's quality, lower for large files made in a test.
+  explicit TableEssai(std::vector<std::pair<std::string, std::string>> fichiers,
+                      int qualite = BROTLI_DEFAULT_QUALITY) {
     for (auto& [cle, contenu] : fichiers) {
       std::vector<std::uint8_t> compresse(BrotliEncoderMaxCompressedSize(contenu.size()) + 16);
       std::size_t taille = compresse.size();
-      BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                            contenu.size(), reinterpret_cast<const std::uint8_t*>(contenu.data()),
-                            &taille, compresse.data());
+      BrotliEncoderCompress(qualite, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, contenu.size(),
+                            reinterpret_cast<const std::uint8_t*>(contenu.data()), &taille,
+                            compresse.data());
       compresse.resize(taille);
       donnees_.push_back(std::move(compresse));
       cles_.push_back(cle);

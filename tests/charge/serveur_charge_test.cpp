@@ -4,6 +4,13 @@
 // and the server must not grow threads for the clients it holds. Every client runs on this
 // test's one thread, so the process's thread count is the server's plus one. In the last case
 // the owner also publishes the snapshot every 2 s.
+//
+// Then floods of requests, about 6 s each: the largest document asked 400 times a second and
+// dropped at once, the same read to the end by 16 clients at full speed, and 16 sessions
+// sending 65 KB "If-None-Match" lists. Throughout, every 100 ms, a normal request must be
+// answered and the owner's pull and publish must return: a bound of seconds that only a server
+// frozen by the flood would miss (the latencies themselves are measured in bench/wifi).
+#include "charge/attaques.hpp"
 #include "reseau_essai.hpp"
 #include "wifi_fixtures.hpp"
 
@@ -197,6 +204,106 @@ TEST_F(Charge, VingtLecteursLentsDUnSnapshotDeCinqMo) {
       ASSERT_TRUE(std::holds_alternative<json::object>(runtime_->majSnapshot(snapshot)));
     }
   });
+}
+
+constexpr auto DUREE_ATTAQUE = 6s;
+/// Longer than this, the server or the owner's window would look frozen.
+constexpr double GEL_MS = 3000;
+
+/// About 1.4 MB of script, like the interface's largest document.
+std::string grosScript() {
+  std::string script;
+  for (int i = 0; script.size() < 1'400'000; ++i) {
+    script += "function f" + std::to_string(i) + "(a,b){return a*" + std::to_string(i % 977) +
+              "+b.length+\"valeur " + std::to_string(i * 7919 % 100'003) + "\";}\n";
+  }
+  return script;
+}
+
+class Attaque : public testing::Test {
+ protected:
+  static const TableEssai& table() {
+    static const TableEssai t({{"/index.html", "<html><head></head><body></body></html>"},
+                               {"/assets/gros.js", grosScript()}},
+                              5);
+    return t;
+  }
+
+  void SetUp() override {
+    ConfigurationWifi c;
+    c.adresseEcoute = "127.0.0.1";
+    c.candidatsAdresse = {};
+    c.documents = table().table();
+    runtime_ = std::make_unique<WifiRuntime>(std::move(c));
+    json::array comptes;
+    for (int i = 0; i < 16; ++i) {
+      comptes.push_back(json::object{{"id", "l" + std::to_string(i)},
+                                     {"identifiant", "lecteur" + std::to_string(i)},
+                                     {"role", "lecteur"},
+                                     {"pin_hash_hex", "p"},
+                                     {"actif", true}});
+    }
+    json::array fiches;
+    for (int i = 0; i < 500; ++i)
+      fiches.push_back(json::object{{"id", "f" + std::to_string(i)}, {"n", std::string(400, 'x')}});
+    snapshot_ = json::serialize(json::object{
+        {"comptes", std::move(comptes)}, {"tables", json::object{{"module1", std::move(fiches)}}}});
+    auto statut = runtime_->demarrer(0, snapshot_);
+    ASSERT_TRUE(std::holds_alternative<json::object>(statut));
+    port_ = static_cast<std::uint16_t>(
+        std::get<json::object>(statut).at("port").to_number<std::int64_t>());
+  }
+
+  /// Probes while the attack runs; every attempt answered, none near a freeze.
+  void verifierSousAttaque(const attaques::Attaquants& attaquants) {
+    const attaques::Sondage s = attaques::sonder(port_, attaques::get("/api/wifi/info"),
+                                                 runtime_.get(), snapshot_, DUREE_ATTAQUE);
+    EXPECT_EQ(s.requetes.echecs, 0);
+    EXPECT_EQ(s.publications.echecs, 0);
+    for (const auto* serie : {&s.requetes, &s.tirages, &s.publications})
+      EXPECT_LT(serie->maximum(), GEL_MS);
+    std::printf("%llu requêtes hostiles ; info p50 %.1f p99 %.1f max %.1f ms ; tirer max %.1f ms ; "
+                "publier max %.1f ms\n",
+                static_cast<unsigned long long>(attaquants.envoyees()), s.requetes.centile(50),
+                s.requetes.centile(99), s.requetes.maximum(), s.tirages.maximum(),
+                s.publications.maximum());
+  }
+
+  std::unique_ptr<WifiRuntime> runtime_;
+  std::string snapshot_;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(Attaque, LePlusGrosDocumentDemandePuisAbandonne400FoisParSeconde) {
+  const attaques::Attaquants flot(port_,
+                                  std::vector<std::string>(4, attaques::get("/assets/gros.js")),
+                                  attaques::Maniere::EnvoyerEtFermer, 100);
+  verifierSousAttaque(flot);
+}
+
+TEST_F(Attaque, LePlusGrosDocumentLuAPleineVitesseParSeizeClients) {
+  const attaques::Attaquants lecteurs(
+      port_, std::vector<std::string>(16, attaques::get("/assets/gros.js")),
+      attaques::Maniere::LireTout);
+  verifierSousAttaque(lecteurs);
+}
+
+TEST_F(Attaque, SeizeSessionsEnvoientDesListesIfNoneMatchDe65Ko) {
+  const std::string liste = attaques::listeEtiquettesGeante();
+  std::vector<std::string> requetes;
+  for (int i = 0; i < 16; ++i) {
+    const std::string corps =
+        R"({"identifiant":"lecteur)" + std::to_string(i) + R"(","pin_hash_hex":"p"})";
+    const std::string reponse = echanger(port_, postJson("/api/wifi/login", corps));
+    const std::string jeton(json::parse(corpsDe(reponse)).at("token").as_string());
+    requetes.push_back(
+        attaques::get("/api/wifi/snapshot", "Authorization: Bearer " + jeton + "\r\n" + liste));
+    ASSERT_LE(requetes.back().size(), http::TAILLE_MAX_EN_TETES);
+  }
+  // each one is a real request that the route answers in full
+  EXPECT_TRUE(attaques::echanger(port_, requetes[0]).starts_with("HTTP/1.1 200 OK"));
+  const attaques::Attaquants sessions(port_, requetes, attaques::Maniere::LireTout);
+  verifierSousAttaque(sessions);
 }
 
 }  // namespace
