@@ -13,6 +13,7 @@ PAQUETS=(
   clang clang-format libclang-rt-14-dev libssl-dev poppler-utils
   chromium xvfb xauth dbus dbus-x11 fonts-dejavu-core
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin xdotool x11-utils file
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 nsis
 )
 
 manquants=()

@@ -30,6 +30,15 @@ total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$ligne"); total=${total:-0}
 ko=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$ligne"); ko=${ko:-0}
 compter "ctest" $((total - ko)) "$ko" "$code"
 
+etape "Édition Windows : construction croisée et tests de l'hôte sous Wine"
+debut_windows=$(date +%s)
+bash scripts/windows.sh --tester 2>&1 | tee test-results/windows.log
+code=${PIPESTATUS[0]}
+ok=$(grep -E '^\[  PASSED  \] [0-9]+ tests?' test-results/windows.log | grep -oE '[0-9]+' | tail -1)
+ko=$(grep -E '^\[  FAILED  \] [0-9]+ tests?' test-results/windows.log | grep -oE '[0-9]+' | tail -1)
+compter "windows" "${ok:-0}" "${ko:-0}" "$code"
+echo "Édition Windows : $(( $(date +%s) - debut_windows )) s"
+
 etape "Hôte : fuzzing (libFuzzer, ASan + UBSan, 20 s par cible)"
 bash fuzz/executer.sh 20 2>&1 | tee test-results/fuzz.log
 code=${PIPESTATUS[0]}

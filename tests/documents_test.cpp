@@ -1,7 +1,8 @@
 // The embedded document table: lookup, decoding of requested paths, decompression, MIME types.
 #include "documents/documents.hpp"
 
-#include <brotli/encode.h>
+#include "compression_essai.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,13 +103,7 @@ TEST(TableReelle, LeFaviconEtLeLogoDEnTetePartagentUneValeur) {
 // ---- a small table built here -------------------------------------------------------------
 
 std::vector<std::uint8_t> compresser(std::string_view brut) {
-  std::size_t taille = BrotliEncoderMaxCompressedSize(brut.size()) + 16;
-  std::vector<std::uint8_t> sortie(taille);
-  EXPECT_TRUE(BrotliEncoderCompress(
-      BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, brut.size(),
-      reinterpret_cast<const std::uint8_t*>(brut.data()), &taille, sortie.data()));
-  sortie.resize(taille);
-  return sortie;
+  return essais::compresserValeur(brut);
 }
 
 class TableFixture : public ::testing::Test {
@@ -180,7 +175,7 @@ TEST(Decompression, UneValeurAbimeeDonneUnResultatVide) {
   const std::vector<std::vector<std::uint8_t>> abimees{
       {bon.begin(), bon.end() - 2},          // cut short
       suivi,                                 // bytes after the end of the stream
-      {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x12},  // not Brotli at all
+      {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x12},  // not a compressed stream at all
   };
   for (const auto& valeur : abimees) {
     const std::vector<EntreeDocument> table{{"/index.html", valeur.data(), valeur.size()}};

@@ -191,12 +191,12 @@ TEST_F(FichiersCommandes, RenommageImpossibleSurUnDossier) {
   EXPECT_EQ(lire(dossier / "rapport.pdf" / "garde"), "x");
 }
 
-TEST_F(FichiersCommandes, NomTropLongDitSaCauseEnFrancais) {
+TEST_F(FichiersCommandes, NomTropLongRaccourciEnGardantSonExtension) {
   const std::string nom = std::string(300, 'a') + ".pdf";
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", nom, "QUJD"));
-  EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : nom de fichier ou chemin trop long");
-  EXPECT_TRUE(contenuDossier(documents_ / "RIVIRO").empty());
+  ASSERT_TRUE(resultat.ok) << resultat.erreur;
+  const std::string attendu = std::string(146, 'a') + ".pdf";
+  EXPECT_EQ(contenuDossier(documents_ / "RIVIRO"), std::vector<std::string>{attendu});
 }
 
 TEST(FichiersErreursSysteme, CausesUsuellesEnFrancais) {

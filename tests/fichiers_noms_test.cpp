@@ -45,6 +45,19 @@ TEST(FichiersNettoyerNom, Exemples) {
       {"\xE0\x80\x80", F, "___"},       // an overlong form is three invalid bytes
       {"\trapport\n", F, "_rapport_"},  // replaced before trimming
       {"  ok-1_2 ", F, "ok-1_2"},
+      // what Windows forbids or rewrites: device names with or without an extension, a dot
+      // or a space left at the end, the reserved characters
+      {"CON", F, "_CON"},
+      {"nul.pdf", F, "_nul.pdf"},
+      {"Com1.tar.gz", F, "_Com1.tar.gz"},
+      {"LPT9", F, "_LPT9"},
+      {"AUX .txt", F, "_AUX .txt"},
+      {"CONSOLE.pdf", F, "CONSOLE.pdf"},
+      {"COM10.pdf", F, "COM10.pdf"},
+      {"rapport . ", F, "rapport"},
+      {"<a>:\"b\"|c?*.csv", F, "_a___b__c__.csv"},
+      {std::string(300, 'x') + ".csv", F, std::string(146, 'x') + ".csv"},
+      {std::string(200, 'y'), F, std::string(150, 'y')},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(nettoyerNom(c.nom, c.defaut), c.attendu) << "nom: " << c.nom;

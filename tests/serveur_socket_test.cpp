@@ -4,12 +4,6 @@
 #include "wifi/reseau.hpp"
 #include "wifi_fixtures.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -18,29 +12,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// A listening socket on 127.0.0.1:port, or -1 when the port is taken.
-int occuper(std::uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
 /// `n` consecutive loopback ports held open, from a base the system suggested.
 std::pair<std::uint16_t, std::vector<int>> occuperSuite(int n) {
   for (int essai = 0; essai < 50; ++essai) {
     const int libre = occuper(0);
-    sockaddr_in a{};
-    socklen_t taille = sizeof a;
-    getsockname(libre, reinterpret_cast<sockaddr*>(&a), &taille);
-    close(libre);
-    const std::uint16_t base = ntohs(a.sin_port);
+    const std::uint16_t base = portDe(libre);
+    fermer(libre);
     if (base > 65000)
       continue;
     std::vector<int> tenus;
@@ -53,7 +30,7 @@ std::pair<std::uint16_t, std::vector<int>> occuperSuite(int n) {
     if (static_cast<int>(tenus.size()) == n)
       return {base, tenus};
     for (int s : tenus)
-      close(s);
+      fermer(s);
   }
   ADD_FAILURE() << "pas de ports consécutifs libres";
   return {};
@@ -86,7 +63,7 @@ TEST_F(Serveur, ChercheLePortLibreSuivantPuisUnPortQuelconque) {
   auto [base, tenus] = occuperSuite(10);
   {
     WifiRuntime runtime(configuration());
-    close(tenus[3]);  // p+3 is the first free one
+    fermer(tenus[3]);  // p+3 is the first free one
     EXPECT_EQ(demarrer(runtime, base), base + 3);
     EXPECT_EQ(runtime.statut(0).at("url_base").as_string(),
               "http://127.0.0.1:" + std::to_string(base + 3));
@@ -99,7 +76,7 @@ TEST_F(Serveur, ChercheLePortLibreSuivantPuisUnPortQuelconque) {
     EXPECT_TRUE(choisi < base || choisi > base + 9) << choisi;
   }
   for (int s : tenus)
-    close(s);
+    fermer(s);
 }
 
 TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
@@ -127,11 +104,11 @@ TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {
                            "Content-Type: application/json; charset=utf-8\r\n"
                            "Content-Length: " +
                            std::to_string(corps.size()) + "\r\n\r\n";
-  send(s, tete.data(), tete.size(), MSG_NOSIGNAL);
+  envoyer(s, tete);
   std::this_thread::sleep_for(50ms);
-  send(s, corps.data(), corps.size(), MSG_NOSIGNAL);
+  envoyer(s, corps);
   const std::string login = lireTout(s);
-  close(s);
+  fermer(s);
   ASSERT_NE(login.find("\r\n\r\n"), std::string::npos);
   const json::value reponse = json::parse(login.substr(login.find("\r\n\r\n") + 4));
   const std::string jeton(reponse.at("token").as_string());
@@ -168,7 +145,7 @@ TEST_F(Serveur, ClientsMalformesLentsOuCoupes) {
   const auto debut = std::chrono::steady_clock::now();
   const int muette = connecter(port);
   EXPECT_EQ(lireTout(muette), "");
-  close(muette);
+  fermer(muette);
   EXPECT_LT(std::chrono::steady_clock::now() - debut, 3s);
   EXPECT_TRUE(echanger(port, "GET / HTTP/1.1\r\n").starts_with("HTTP/1.1 408 Request Timeout\r\n"));
   const std::string entiere = postJson("/api/wifi/rejoindre", R"({"code":"111111"})");
@@ -180,10 +157,10 @@ TEST_F(Serveur, ClientsMalformesLentsOuCoupes) {
   // a peer that closes its side before the announced body is complete gets 400
   const int s = connecter(port);
   const std::string debutCorps = postJson("/api/wifi/login", R"({"identifiant":"agent"})");
-  send(s, debutCorps.data(), debutCorps.size() - 5, MSG_NOSIGNAL);
-  shutdown(s, SHUT_WR);
+  envoyer(s, std::string_view(debutCorps).substr(0, debutCorps.size() - 5));
+  fermerEcriture(s);
   EXPECT_TRUE(lireTout(s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
-  close(s);
+  fermer(s);
 }
 
 TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
@@ -194,8 +171,7 @@ TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
   const int ancienne = connecter(port);
   std::this_thread::sleep_for(50ms);
   const int enCours = connecter(port);
-  send(enCours, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n", 46,
-       MSG_NOSIGNAL);  // has begun a request
+  envoyer(enCours, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // has begun a request
   const int recente = connecter(port);
   std::this_thread::sleep_for(100ms);
 
@@ -203,10 +179,10 @@ TEST_F(Serveur, AuPlafondLaPlusAncienneConnexionInactiveCedeSaPlace) {
   EXPECT_TRUE(echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
                   .starts_with("HTTP/1.1 200"));
   EXPECT_EQ(lireTout(ancienne), "");
-  send(enCours, "\r\n", 2, MSG_NOSIGNAL);
+  envoyer(enCours, "\r\n");
   EXPECT_TRUE(lireTout(enCours).starts_with("HTTP/1.1 200"));
   for (int d : {ancienne, enCours, recente})
-    close(d);
+    fermer(d);
 }
 
 TEST_F(Serveur, AuPlafondUneConnexionQuiAttendSaReponseCedeAussiSaPlace) {
@@ -222,7 +198,7 @@ TEST_F(Serveur, AuPlafondUneConnexionQuiAttendSaReponseCedeAussiSaPlace) {
     for (int i = 0; i < 3; ++i) {
       enAttente.push_back(connecter(port));
       const std::string info = "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-      send(enAttente.back(), info.data(), info.size(), MSG_NOSIGNAL);
+      envoyer(enAttente.back(), info);
       std::this_thread::sleep_for(30ms);
     }
     std::this_thread::sleep_for(100ms);
@@ -235,7 +211,7 @@ TEST_F(Serveur, AuPlafondUneConnexionQuiAttendSaReponseCedeAussiSaPlace) {
   for (std::size_t i = 1; i < enAttente.size(); ++i)
     EXPECT_TRUE(lireTout(enAttente[i]).starts_with("HTTP/1.1 200 OK"));
   for (int d : enAttente)
-    close(d);
+    fermer(d);
 }
 
 TEST_F(Serveur, PagesEtrangeresRefusees) {

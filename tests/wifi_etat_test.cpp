@@ -9,11 +9,11 @@
 #include "wifi/valeurs.hpp"
 #include "wifi_fixtures.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
-#include <unistd.h>
 
 namespace riviro::wifi::essais {
 namespace {
@@ -90,7 +90,10 @@ TEST_F(Statique, DocumentsEtDocumentEntree) {
 }
 
 TEST_F(Statique, DossierDeSecoursQuandLaTableNaRien) {
-  const fs::path dossier = fs::temp_directory_path() / ("riviro-dist-" + std::to_string(getpid()));
+  const fs::path dossier =
+      fs::temp_directory_path() /
+      ("riviro-dist-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(dossier / "assets");
   std::ofstream(dossier / "index.html") << "<p>sans tete</p>";
   std::ofstream(dossier / "assets" / "A.PNG") << "png";
@@ -271,12 +274,17 @@ TEST_F(EtatEssai, FichierDEtatSansJetonEnClairEtRestaurationFiltree) {
 }
 
 TEST(FichierAtomique, EcritPuisRemplace) {
-  const fs::path dossier = fs::temp_directory_path() / ("riviro-etat-" + std::to_string(getpid()));
+  const fs::path dossier =
+      fs::temp_directory_path() /
+      ("riviro-etat-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   const fs::path chemin = dossier / "a" / "wifi_state.json";
   EXPECT_TRUE(ecrireFichierAtomique(chemin, "un"));
   EXPECT_TRUE(ecrireFichierAtomique(chemin, "deux"));
-  std::ifstream lu(chemin);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lu), {}), "deux");
+  {
+    std::ifstream lu(chemin);  // closed before the folder goes (Windows keeps open files)
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lu), {}), "deux");
+  }
   EXPECT_FALSE(fs::exists(chemin.string() + ".tmp"));
   EXPECT_FALSE(ecrireFichierAtomique(chemin / "sous-un-fichier", "x"));
   fs::remove_all(dossier);
@@ -288,7 +296,9 @@ TEST(FichierAtomique, EcritPuisRemplace) {
 class Commandes : public testing::Test {
  protected:
   Commandes() {
-    dossier = fs::temp_directory_path() / ("riviro-cmd-" + std::to_string(getpid()));
+    dossier = fs::temp_directory_path() /
+              ("riviro-cmd-" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dossier);
     ConfigurationWifi configuration;
     configuration.horloge = [this] { return maintenant; };

@@ -2,11 +2,12 @@
 // invitations, and a state with a route caller on an injected clock.
 #pragma once
 
+#include "compression_essai.hpp"
+
 #include "wifi/routes.hpp"
 #include "wifi/wifi_runtime.hpp"
 
 #include <boost/json.hpp>
-#include <brotli/encode.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -20,20 +21,14 @@ namespace json = boost::json;
 
 inline constexpr std::int64_t T0 = 1'790'000'000'000;  // 2026-09-21
 
-/// A sorted document table built from texts, Brotli-compressed like the generated one.
+/// A sorted document table built from texts, compressed like the generated one.
 class TableEssai {
  public:
-  /// `qualite`: Brotli's quality, lower for large files made in a test.
+  /// `qualite`: the compression's effort (0 to 11), lower for large files made in a test.
   explicit TableEssai(std::vector<std::pair<std::string, std::string>> fichiers,
-                      int qualite = BROTLI_DEFAULT_QUALITY) {
+                      int qualite = riviro::essais::QUALITE_DEFAUT) {
     for (auto& [cle, contenu] : fichiers) {
-      std::vector<std::uint8_t> compresse(BrotliEncoderMaxCompressedSize(contenu.size()) + 16);
-      std::size_t taille = compresse.size();
-      BrotliEncoderCompress(qualite, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, contenu.size(),
-                            reinterpret_cast<const std::uint8_t*>(contenu.data()), &taille,
-                            compresse.data());
-      compresse.resize(taille);
-      donnees_.push_back(std::move(compresse));
+      donnees_.push_back(riviro::essais::compresserValeur(contenu, qualite));
       cles_.push_back(cle);
     }
     for (std::size_t i = 0; i < cles_.size(); ++i) {

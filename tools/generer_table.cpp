@@ -1,12 +1,14 @@
 // Build-time generator of the embedded document table.
 //
-//   riviro_generer_table <dist folder> <output .cpp>
+//   riviro_generer_table <dist folder> <output .cpp> [--deflate]
 //
-// Walks the folder, compresses every file with Brotli (quality 11, largest standard window) and
+// Walks the folder, compresses every file with Brotli (quality 11, largest standard window; with
+// --deflate, zlib's deflate at level 9, for the Windows edition) and
 // writes one C++ source defining riviro::tableDocuments(): the entries sorted by key, keys "/"
 // followed by the path relative to the folder. Files with identical bytes share one compressed
 // array. The output depends only on the folder's content, so rebuilding changes nothing.
 #include <brotli/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,6 +49,17 @@ Octets lireFichier(const fs::path& chemin) {
     throw std::runtime_error("lecture impossible : " + chemin.string());
   }
   return octets;
+}
+
+Octets compresserDeflate(const Octets& entree) {
+  uLongf taille = compressBound(static_cast<uLong>(entree.size()));
+  Octets sortie(taille);
+  if (compress2(sortie.data(), &taille, entree.data(), static_cast<uLong>(entree.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("échec de la compression deflate");
+  }
+  sortie.resize(taille);
+  return sortie;
 }
 
 Octets compresser(const Octets& entree) {
@@ -164,7 +177,7 @@ void ecrireSiDifferent(const fs::path& destination, const std::string& texte) {
   fs::rename(temporaire, destination);
 }
 
-int generer(const fs::path& racine, const fs::path& destination) {
+int generer(const fs::path& racine, const fs::path& destination, bool deflate) {
   if (!fs::is_regular_file(racine / "index.html")) {
     std::cerr << "riviro_generer_table : " << (racine / "index.html").string()
               << " introuvable ; construisez d'abord l'interface (npm run build)\n";
@@ -200,7 +213,7 @@ int generer(const fs::path& racine, const fs::path& destination) {
   std::vector<Octets> compresses;
   compresses.reserve(contenus.tous().size());
   for (const Octets& brut : contenus.tous()) {
-    compresses.push_back(compresser(brut));
+    compresses.push_back(deflate ? compresserDeflate(brut) : compresser(brut));
   }
   std::ostringstream texte;
   ecrireSource(texte, tries, compresses);
@@ -211,12 +224,13 @@ int generer(const fs::path& racine, const fs::path& destination) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage : riviro_generer_table <dossier dist> <fichier .cpp produit>\n";
+  const bool deflate = argc == 4 && std::string_view(argv[3]) == "--deflate";
+  if (argc != 3 && !deflate) {
+    std::cerr << "usage : riviro_generer_table <dossier dist> <fichier .cpp produit> [--deflate]\n";
     return 2;
   }
   try {
-    return generer(argv[1], argv[2]);
+    return generer(argv[1], argv[2], deflate);
   } catch (const std::exception& e) {
     std::cerr << "riviro_generer_table : " << e.what() << '\n';
     return 1;

@@ -1,4 +1,5 @@
-// The interface's documents, compiled into the executable as a Brotli-compressed table.
+// The interface's documents, compiled into the executable as a compressed table (Brotli; zlib
+// deflate in the Windows edition, whose compiler has no Brotli library).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace riviro {
 /// One key of the table. Keys begin with "/" ("/index.html"); identical files share `donnees`.
 struct EntreeDocument {
   std::string_view cle;
-  const std::uint8_t* donnees;  // Brotli stream
+  const std::uint8_t* donnees;  // compressed stream
   std::size_t taille;
 };
 
@@ -44,7 +45,7 @@ struct Document {
 /// replaces each maximal invalid UTF-8 sequence of the result by U+FFFD.
 [[nodiscard]] std::string decoderPourcent(std::string_view chemin);
 
-/// Decompresses one table value. Empty when the Brotli stream is damaged or incomplete.
+/// Decompresses one table value. Empty when the stream is damaged or incomplete.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> decompresser(const EntreeDocument& entree);
 
 /// The MIME type for a key, from its extension.

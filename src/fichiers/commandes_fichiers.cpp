@@ -50,7 +50,7 @@ ResultatCommande ecrireDansDossierApp(const json::object& arguments,
   if (erreur) {
     return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
-  return ResultatCommande::succes(json::string(utf8Valide(chemin.string())));
+  return ResultatCommande::succes(json::string(utf8Valide(plateforme::texteChemin(chemin))));
 }
 
 ResultatCommande enregistrerFichierLocal(const json::object& arguments,
@@ -107,7 +107,7 @@ std::string uriFichier(const std::filesystem::path& chemin) {
   constexpr std::array<char, 16> HEX{'0', '1', '2', '3', '4', '5', '6', '7',
                                      '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
   std::string uri = "file://";
-  for (const char c : chemin.string()) {
+  for (const char c : plateforme::texteChemin(chemin)) {
     const auto octet = static_cast<unsigned char>(c);
     if (nonReserve(octet)) {
       uri.push_back(c);

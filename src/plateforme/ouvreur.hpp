@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace riviro::plateforme {
 
@@ -19,5 +20,12 @@ class Ouvreur {
 
 /// The desktop's default-application launcher.
 [[nodiscard]] std::shared_ptr<Ouvreur> ouvreurSysteme();
+
+#ifdef _WIN32
+/// What the Windows opener hands to ShellExecuteW for `uri`: the file's path (absolute, of a
+/// document type: PDF, CSV, JSON, text, HTML or image) or the "https://" link; nothing for
+/// anything else.
+[[nodiscard]] std::optional<std::wstring> cibleOuverture(std::string_view uri);
+#endif
 
 }  // namespace riviro::plateforme

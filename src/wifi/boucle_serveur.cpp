@@ -2,16 +2,7 @@
 
 #include "wifi/http_socket.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fstream>
-#include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <system_error>
-#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -35,36 +26,9 @@ std::string adresseTexte(const sockaddr_in& adresse) {
   return texte.data();
 }
 
-void ajouter(int epoll, int descripteur, std::uint32_t evenements, std::uint64_t id) {
-  epoll_event evenement{};
-  evenement.events = evenements;
-  evenement.data.u64 = id;
-  if (epoll_ctl(epoll, EPOLL_CTL_ADD, descripteur, &evenement) != 0)
-    throw std::system_error(errno, std::generic_category(), "epoll_ctl");
-}
-
 }  // namespace
 
-std::size_t releverLimiteDescripteurs() {
-  static std::once_flag fait;
-  std::call_once(fait, [] {
-    rlimit limite{};
-    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur >= limite.rlim_max)
-      return;
-    rlimit relevee = limite;
-    relevee.rlim_cur = limite.rlim_max;
-    if (limite.rlim_max == RLIM_INFINITY) {
-      std::ifstream maximum("/proc/sys/fs/nr_open");
-      rlim_t valeur = 0;
-      relevee.rlim_cur = maximum >> valeur ? valeur : 1 << 20;
-    }
-    setrlimit(RLIMIT_NOFILE, &relevee);
-  });
-  rlimit limite{};
-  if (getrlimit(RLIMIT_NOFILE, &limite) != 0)
-    return 1024;
-  return limite.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(limite.rlim_cur);
-}
+std::size_t releverLimiteDescripteurs() { return plateforme::limiteDescripteurs(); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -155,20 +119,14 @@ ServeurConnexions::ServeurConnexions(int ecouteur, ReglagesServeur reglages, Tra
                                       : CONNEXIONS_MIN;
   connexionsMax_ = std::max<std::size_t>(1, std::min(reglages_.connexionsMax, disponibles));
   try {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    reveil_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || reveil_ < 0)
-      throw std::system_error(errno, std::generic_category(), "epoll");
-    ajouter(epoll_, ecouteur_, EPOLLIN, ID_ECOUTEUR);
-    ajouter(epoll_, reveil_, EPOLLIN, ID_REVEIL);
+    veilleur_ = std::make_unique<plateforme::Veilleur>();
+    veilleur_->ajouterEcouteur(ecouteur_, ID_ECOUTEUR);
     travailleurs_ = std::make_unique<PoolTravailleurs>(reglages_.travailleurs);
     fil_ = std::thread([this] { boucle(); });
   } catch (...) {
     travailleurs_.reset();
-    for (int descripteur : {epoll_, reveil_, ecouteur_}) {
-      if (descripteur >= 0)
-        close(descripteur);
-    }
+    veilleur_.reset();
+    plateforme::fermerSocket(ecouteur_);
     throw;
   }
 }
@@ -178,40 +136,34 @@ ServeurConnexions::~ServeurConnexions() { arreter(); }
 void ServeurConnexions::arreter() {
   std::call_once(arrete_, [this] {
     arret_.store(true);
-    const std::uint64_t un = 1;
-    (void)!write(reveil_, &un, sizeof un);
+    veilleur_->reveiller();
     if (fil_.joinable())
       fil_.join();
     travailleurs_.reset();
-    close(epoll_);
-    close(reveil_);
+    veilleur_.reset();
   });
 }
 
 void ServeurConnexions::boucle() {
-  std::array<epoll_event, 256> evenements{};
+  std::array<plateforme::Veilleur::Evenement, 256> evenements{};
   Instant derniereVerification = Horloge::now();
   Instant finArret{};
   bool enArret = false;
   for (;;) {
-    const int nombre = epoll_wait(epoll_, evenements.data(), static_cast<int>(evenements.size()),
-                                  static_cast<int>(PAS_VERIFICATION.count()));
+    const std::size_t nombre = veilleur_->attendre(evenements, PAS_VERIFICATION, ID_REVEIL);
     const Instant maintenant = Horloge::now();
-    for (int i = 0; i < nombre; ++i) {
-      const std::uint64_t id = evenements[i].data.u64;
-      const std::uint32_t quoi = evenements[i].events;
+    for (std::size_t i = 0; i < nombre; ++i) {
+      const auto [id, lisible, inscriptible] = evenements[i];
       if (id == ID_ECOUTEUR) {
         if (!enArret)
           accepter(maintenant);
       } else if (id == ID_REVEIL) {
-        std::uint64_t compte = 0;
-        (void)!read(reveil_, &compte, sizeof compte);
         prendreReponses(maintenant);
       } else if (const auto trouve = connexions_.find(id); trouve != connexions_.end()) {
         http::Connexion& connexion = trouve->second->connexion;
-        if ((quoi & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
+        if (lisible)
           connexion.lisible(maintenant);
-        if ((quoi & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0)
+        if (inscriptible)
           connexion.inscriptible(maintenant);
         suivre(id, maintenant);
       }
@@ -230,10 +182,7 @@ void ServeurConnexions::boucle() {
     }
     if (ecouteSuspendue_ && !enArret && maintenant >= pauseEcouteJusqua_) {
       ecouteSuspendue_ = false;
-      epoll_event evenement{};
-      evenement.events = EPOLLIN;
-      evenement.data.u64 = ID_ECOUTEUR;
-      epoll_ctl(epoll_, EPOLL_CTL_ADD, ecouteur_, &evenement);
+      veilleur_->ajouterEcouteur(ecouteur_, ID_ECOUTEUR);
     }
     if (maintenant - derniereVerification >= PAS_VERIFICATION) {
       derniereVerification = maintenant;
@@ -248,29 +197,29 @@ void ServeurConnexions::boucle() {
 }
 
 void ServeurConnexions::fermerEcouteur() {
-  if (ecouteur_ < 0)
+  if (ecouteur_ == plateforme::SOCKET_ABSENT)
     return;
-  close(ecouteur_);  // also leaves the epoll set
-  ecouteur_ = -1;
+  veilleur_->retirer(ecouteur_);
+  plateforme::fermerSocket(ecouteur_);
+  ecouteur_ = plateforme::SOCKET_ABSENT;
 }
 
 void ServeurConnexions::accepter(Instant maintenant) {
-  for (int k = 0; k < ACCEPTATIONS_PAR_TOUR && ecouteur_ >= 0; ++k) {
+  for (int k = 0; k < ACCEPTATIONS_PAR_TOUR && ecouteur_ != plateforme::SOCKET_ABSENT; ++k) {
     sockaddr_in adresse{};
-    socklen_t taille = sizeof adresse;
-    const int descripteur = accept4(ecouteur_, reinterpret_cast<sockaddr*>(&adresse), &taille,
-                                    SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (descripteur < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK)
+    const plateforme::Socket descripteur = plateforme::accepterNonBloquant(ecouteur_, adresse);
+    if (descripteur == plateforme::SOCKET_ABSENT) {
+      const std::error_code erreur = plateforme::derniereErreurSocket();
+      if (plateforme::enAttente(erreur))
         return;
-      if (errno == EINTR || errno == ECONNABORTED)
+      if (plateforme::interrompu(erreur) || plateforme::connexionAbandonnee(erreur))
         continue;
-      if ((errno == EMFILE || errno == ENFILE) && !connexions_.empty()) {
+      if (plateforme::epuise(erreur) && !connexions_.empty()) {
         faireDeLaPlace();
         continue;
       }
       // Anything else: let the listener rest a moment instead of spinning on it.
-      epoll_ctl(epoll_, EPOLL_CTL_DEL, ecouteur_, nullptr);
+      veilleur_->retirer(ecouteur_);
       ecouteSuspendue_ = true;
       pauseEcouteJusqua_ = maintenant + PAUSE_APRES_ERREUR;
       return;
@@ -278,17 +227,17 @@ void ServeurConnexions::accepter(Instant maintenant) {
     if (connexions_.size() >= connexionsMax_)
       faireDeLaPlace();
     if (connexions_.size() >= connexionsMax_) {
-      close(descripteur);
+      plateforme::fermerSocket(descripteur);
       continue;
     }
     const std::uint64_t id = prochainId_++;
     auto entree = std::make_unique<Entree>(descripteur, maintenant, reglages_.limites,
                                            adresseTexte(adresse), *this);
-    epoll_event evenement{};
-    evenement.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-    evenement.data.u64 = id;
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, descripteur, &evenement) != 0)
+    try {
+      veilleur_->ajouterConnexion(descripteur, id);
+    } catch (const std::system_error&) {
       continue;  // the entry closes the socket
+    }
     connexions_.emplace(id, std::move(entree));
   }
 }
@@ -320,7 +269,10 @@ void ServeurConnexions::suivre(std::uint64_t id, Instant) {
   if (trouve == connexions_.end())
     return;
   Entree& entree = *trouve->second;
-  switch (entree.connexion.etape()) {
+  const http::EtapeConnexion etape = entree.connexion.etape();
+  veilleur_->definirBesoins(entree.flux.descripteur(), etape == http::EtapeConnexion::Lecture,
+                            etape == http::EtapeConnexion::Ecriture);
+  switch (etape) {
   case http::EtapeConnexion::Lecture:
     return;
   case http::EtapeConnexion::Traitement: {
@@ -343,8 +295,7 @@ void ServeurConnexions::suivre(std::uint64_t id, Instant) {
             const std::lock_guard<std::mutex> garde(verrouReponses_);
             reponses_.emplace_back(id, std::move(reponse));
           }
-          const std::uint64_t un = 1;
-          (void)!write(reveil_, &un, sizeof un);
+          veilleur_->reveiller();
         });
     return;
   }
@@ -391,7 +342,8 @@ void ServeurConnexions::fermer(std::uint64_t id) {
     return;
   corpsEnCours_ -= trouve->second->reserve;
   trouve->second->abandonnee->store(true);
-  connexions_.erase(trouve);  // closes the socket, which leaves the epoll set
+  veilleur_->retirer(trouve->second->flux.descripteur());
+  connexions_.erase(trouve);  // closes the socket
 }
 
 }  // namespace riviro::wifi

@@ -1,8 +1,9 @@
-// The collaboration server's sockets: one event-loop thread (epoll) accepts, reads and writes
-// every connection without blocking, and a small fixed pool of workers answers the complete
-// requests. An idle or slow client costs a socket and a few bytes, never a thread.
+// The collaboration server's sockets: one event-loop thread (epoll, or WSAPoll on Windows) accepts,
+// reads and writes every connection without blocking, and a small fixed pool of workers answers the
+// complete requests. An idle or slow client costs a socket and a few bytes, never a thread.
 #pragma once
 
+#include "plateforme/sockets.hpp"
 #include "wifi/connexion.hpp"
 #include "wifi/http.hpp"
 
@@ -104,9 +105,8 @@ class ServeurConnexions {
   ReglagesServeur reglages_;
   Traitement traiter_;
   std::size_t connexionsMax_;
-  int ecouteur_;
-  int epoll_ = -1;
-  int reveil_ = -1;
+  plateforme::Socket ecouteur_;
+  std::unique_ptr<plateforme::Veilleur> veilleur_;
   std::atomic<bool> arret_{false};
   std::once_flag arrete_;
 

@@ -1,17 +1,15 @@
 #include "wifi/etat_fichier.hpp"
 
+#include "fichiers/ecriture.hpp"
 #include "fichiers/erreurs_systeme.hpp"
+#include "plateforme/chemins.hpp"
 #include "wifi/securite.hpp"
 #include "wifi/valeurs.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace riviro::wifi {
 
@@ -203,60 +201,38 @@ ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin, std::int6
       revisionLisible(texteFichier)
           .value_or(static_cast<std::uint64_t>(std::max<std::int64_t>(maintenant_ms, 0)));
   const std::string base =
-      chemin.filename().string() + ".illisible-" + horodatageCompact(maintenant_ms);
+      plateforme::texteChemin(chemin.filename()) + ".illisible-" + horodatageCompact(maintenant_ms);
   fs::path aCote = chemin.parent_path() / base;
   for (int n = 2; fs::symlink_status(aCote, erreur).type() != fs::file_type::not_found && n < 100;
        ++n)
     aCote = chemin.parent_path() / (base + "-" + std::to_string(n));
-  if (std::rename(chemin.c_str(), aCote.c_str()) != 0) {
-    const std::string pourquoi = fichiers::texteErreurSysteme({errno, std::generic_category()});
+  fs::rename(chemin, aCote, erreur);
+  if (erreur) {
+    const std::string pourquoi = fichiers::texteErreurSysteme(erreur);
     examen.remplacable = false;
-    examen.alerte = "Le fichier d'état du serveur Wi-Fi (" + chemin.string() + ") est illisible (" +
-                    raison + ") et n'a pas pu être mis de côté (" + pourquoi +
+    examen.alerte = "Le fichier d'état du serveur Wi-Fi (" + plateforme::texteChemin(chemin) +
+                    ") est illisible (" + raison + ") et n'a pas pu être mis de côté (" + pourquoi +
                     ") : il ne sera pas modifié, les sessions ne seront pas enregistrées.";
     return examen;
   }
   examen.alerte = "Le fichier d'état du serveur Wi-Fi était illisible (" + raison +
-                  ") : il a été mis de côté sous le nom « " + aCote.filename().string() +
+                  ") : il a été mis de côté sous le nom « " +
+                  plateforme::texteChemin(aCote.filename()) +
                   " ». Les collaborateurs devront se reconnecter.";
   return examen;
 }
 
 bool ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view contenu,
                            std::string* raison) {
-  const auto echec = [&](const std::string& message) {
-    if (raison != nullptr)
-      *raison = message;
-    return false;
-  };
   std::error_code erreur;
   std::filesystem::create_directories(chemin.parent_path(), erreur);
-  if (erreur)
-    return echec(fichiers::texteErreurSysteme(erreur));
   std::filesystem::path temporaire = chemin;
   temporaire += ".tmp";
-  const int descripteur = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (descripteur < 0)
-    return echec(fichiers::texteErreurSysteme({errno, std::generic_category()}));
-  bool ok = true;
-  while (ok && !contenu.empty()) {
-    const ssize_t ecrit = write(descripteur, contenu.data(), contenu.size());
-    if (ecrit < 0 && errno == EINTR)
-      continue;
-    ok = ecrit > 0;
-    if (ok)
-      contenu.remove_prefix(static_cast<std::size_t>(ecrit));
-  }
-  ok = ok && fsync(descripteur) == 0;
-  ok = close(descripteur) == 0 && ok;
-  if (ok)
-    ok = rename(temporaire.c_str(), chemin.c_str()) == 0;
-  if (!ok) {
-    const int code = errno;
-    unlink(temporaire.c_str());
-    return echec(fichiers::texteErreurSysteme({code, std::generic_category()}));
-  }
-  return true;
+  if (!erreur)
+    erreur = fichiers::ecrireEnRemplacant(chemin, contenu, fichiers::Acces::Prive, &temporaire);
+  if (erreur && raison != nullptr)
+    *raison = fichiers::texteErreurSysteme(erreur);
+  return !erreur;
 }
 
 }  // namespace riviro::wifi

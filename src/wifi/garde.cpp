@@ -3,8 +3,7 @@
 #include "wifi/routes_internes.hpp"
 #include "wifi/valeurs.hpp"
 
-#include <arpa/inet.h>
-#include <unistd.h>
+#include "plateforme/sockets.hpp"
 
 #include <array>
 #include <optional>
@@ -119,11 +118,6 @@ std::optional<http::Reponse> refusPrealable(const http::Requete& requete,
   return std::nullopt;
 }
 
-std::string nomMachine() {
-  std::array<char, 256> nom{};
-  if (gethostname(nom.data(), nom.size() - 1) != 0)
-    return {};
-  return enMinuscules(nom.data());
-}
+std::string nomMachine() { return enMinuscules(plateforme::nomHoteSysteme()); }
 
 }  // namespace riviro::wifi

@@ -1,5 +1,5 @@
-// Connection streams over a POSIX socket: a blocking one for the framing routine of http.hpp
-// (the test host), and a non-blocking one for the collaboration server's event loop.
+// Connection streams over a socket (plateforme/sockets.hpp): a blocking one for the framing routine
+// of http.hpp (the test host), and a non-blocking one for the collaboration server's event loop.
 #pragma once
 
 #include "wifi/connexion.hpp"

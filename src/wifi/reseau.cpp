@@ -2,20 +2,18 @@
 
 #include "fichiers/erreurs_systeme.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
+#include "plateforme/sockets.hpp"
+
 #include <cstdlib>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace riviro::wifi {
 
 namespace {
 
-std::string erreurSysteme(int code) {
-  return fichiers::texteErreurSysteme({code, std::generic_category()});
+namespace ps = plateforme;
+
+std::string erreurSysteme(const std::error_code& code) {
+  return fichiers::texteErreurSysteme(code);
 }
 
 /// "a.b.c.d:port" as a socket address; false when it is not one.
@@ -39,8 +37,8 @@ bool lireCandidat(std::string_view texte, sockaddr_in& adresse) {
 
 /// The local address the system picks toward `cible`, in host order; 0 on failure.
 std::uint32_t adresseLocaleVers(const sockaddr_in& cible) {
-  const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (udp < 0)
+  const ps::Socket udp = ps::socketUdp();
+  if (udp == ps::SOCKET_ABSENT)
     return 0;
   std::uint32_t resultat = 0;
   sockaddr_in locale{};
@@ -51,29 +49,26 @@ std::uint32_t adresseLocaleVers(const sockaddr_in& cible) {
       connect(udp, reinterpret_cast<const sockaddr*>(&cible), sizeof cible) == 0 &&
       getsockname(udp, reinterpret_cast<sockaddr*>(&locale), &taille) == 0)
     resultat = ntohl(locale.sin_addr.s_addr);
-  close(udp);
+  ps::fermerSocket(udp);
   return resultat;
 }
 
-int lierTcp(std::uint32_t adresse, std::uint16_t port, int& erreur) {
-  const int descripteur = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (descripteur < 0) {
-    erreur = errno;
-    return -1;
+ps::Socket lierTcp(std::uint32_t adresse, std::uint16_t port, std::error_code& erreur) {
+  const ps::Socket descripteur = ps::socketTcp();
+  if (descripteur == ps::SOCKET_ABSENT) {
+    erreur = ps::derniereErreurSocket();
+    return ps::SOCKET_ABSENT;
   }
-  // Connections the server closed linger in TIME_WAIT; they must not keep the port after a
-  // restart. (On Linux this never lets two listeners share a port.)
-  const int oui = 1;
-  setsockopt(descripteur, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+  ps::reutiliserAdresse(descripteur);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(adresse);
   local.sin_port = htons(port);
   if (bind(descripteur, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
       listen(descripteur, SOMAXCONN) != 0) {
-    erreur = errno;
-    close(descripteur);
-    return -1;
+    erreur = ps::derniereErreurSocket();
+    ps::fermerSocket(descripteur);
+    return ps::SOCKET_ABSENT;
   }
   return descripteur;
 }
@@ -96,7 +91,8 @@ std::string decouvrirAdresse(const std::vector<std::string>& candidats) {
       continue;
     const std::uint32_t locale = adresseLocaleVers(cible);
     if (adresseAnnoncable(locale)) {
-      in_addr a{htonl(locale)};
+      in_addr a{};
+      a.s_addr = htonl(locale);
       char texte[INET_ADDRSTRLEN] = {};
       inet_ntop(AF_INET, &a, texte, sizeof texte);
       return texte;
@@ -110,26 +106,26 @@ std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::stri
   if (inet_pton(AF_INET, std::string(adresse).c_str(), &lien) != 1)
     return "Impossible d'ouvrir le port Wi-Fi local : adresse invalide";
   const std::uint32_t hote = ntohl(lien.s_addr);
-  int erreur = 0;
-  int descripteur = -1;
-  for (std::uint32_t q = port; q < 65535 && q <= std::uint32_t{port} + 9 && descripteur < 0; ++q)
+  std::error_code erreur;
+  ps::Socket descripteur = ps::SOCKET_ABSENT;
+  for (std::uint32_t q = port;
+       q < 65535 && q <= std::uint32_t{port} + 9 && descripteur == ps::SOCKET_ABSENT; ++q)
     descripteur = lierTcp(hote, static_cast<std::uint16_t>(q), erreur);
-  if (descripteur < 0)
+  if (descripteur == ps::SOCKET_ABSENT)
     descripteur = lierTcp(hote, 0, erreur);
-  if (descripteur < 0)
+  if (descripteur == ps::SOCKET_ABSENT)
     return "Impossible d'ouvrir le port Wi-Fi local : " + erreurSysteme(erreur);
 
   sockaddr_in lie{};
   socklen_t taille = sizeof lie;
   if (getsockname(descripteur, reinterpret_cast<sockaddr*>(&lie), &taille) != 0) {
-    erreur = errno;
-    close(descripteur);
+    erreur = ps::derniereErreurSocket();
+    ps::fermerSocket(descripteur);
     return "Adresse locale indisponible : " + erreurSysteme(erreur);
   }
-  const int drapeaux = fcntl(descripteur, F_GETFL);
-  if (drapeaux < 0 || fcntl(descripteur, F_SETFL, drapeaux | O_NONBLOCK) != 0) {
-    erreur = errno;
-    close(descripteur);
+  if (!ps::rendreNonBloquant(descripteur, true)) {
+    erreur = ps::derniereErreurSocket();
+    ps::fermerSocket(descripteur);
     return "Configuration socket impossible : " + erreurSysteme(erreur);
   }
   return Ecouteur{descripteur, ntohs(lie.sin_port)};

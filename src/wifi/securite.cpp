@@ -1,9 +1,8 @@
 #include "wifi/securite.hpp"
 
 #include "plateforme/aleatoire.hpp"
+#include "plateforme/empreinte.hpp"
 #include "wifi/valeurs.hpp"
-
-#include <openssl/sha.h>
 
 #include <array>
 #include <cstdint>
@@ -20,8 +19,7 @@ bool egaliteConstante(std::string_view a, std::string_view b) {
 }
 
 std::string sha256Hexa(std::string_view octets) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> empreinte{};
-  SHA256(reinterpret_cast<const unsigned char*>(octets.data()), octets.size(), empreinte.data());
+  const std::array<std::uint8_t, 32> empreinte = plateforme::sha256(octets);
   return enHexa(
       std::string_view(reinterpret_cast<const char*>(empreinte.data()), empreinte.size()));
 }

@@ -5,7 +5,6 @@
 #include "wifi/wifi_runtime.hpp"
 
 #include <system_error>
-#include <unistd.h>
 
 namespace riviro {
 

@@ -1,22 +1,14 @@
 #include "wifi/valeurs.hpp"
 
+#include "plateforme/casse.hpp"
 #include "wifi/http.hpp"
 
 #include <array>
-#include <clocale>
 #include <cstdio>
-#include <cwctype>
-#include <locale.h>
 
 namespace riviro::wifi {
 
 namespace {
-
-/// The UTF-8 character-type locale, created once; null when the system has none.
-locale_t localeUtf8() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
 
 /// Decodes one code point of valid UTF-8 at `i`, advancing `i`.
 char32_t decoder(std::string_view s, std::size_t& i) {
@@ -115,17 +107,13 @@ std::string minuscules(std::string_view brut) {
   const std::string valide = http::remplacerUtf8Invalide(brut);
   std::string sortie;
   sortie.reserve(valide.size());
-  const locale_t locale = localeUtf8();
   for (std::size_t i = 0; i < valide.size();) {
     const char32_t cp = decoder(valide, i);
     if (cp < 0x80) {
       sortie.push_back(cp >= 'A' && cp <= 'Z' ? static_cast<char>(cp - 'A' + 'a')
                                               : static_cast<char>(cp));
-    } else if (locale != static_cast<locale_t>(0)) {
-      const auto bas = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale));
-      encoder(bas, sortie);
     } else {
-      encoder(cp, sortie);
+      encoder(plateforme::minusculeUnicode(cp), sortie);
     }
   }
   return sortie;

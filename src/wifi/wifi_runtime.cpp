@@ -113,7 +113,8 @@ void WifiRuntime::ecrireSauvegarde(std::optional<Sauvegarde> sauvegarde) {
   const bool ecrit = wifi::ecrireFichierAtomique(sauvegarde->chemin, sauvegarde->texte, &erreur);
   const std::lock_guard<std::mutex> alerte(verrouAlerte_);
   alerteEcriture_ = ecrit ? std::string()
-                          : "Le fichier d'état du serveur Wi-Fi (" + sauvegarde->chemin.string() +
+                          : "Le fichier d'état du serveur Wi-Fi (" +
+                                plateforme::texteChemin(sauvegarde->chemin) +
                                 ") ne peut pas être enregistré (" + erreur +
                                 ") : les sessions et la révision ne survivront pas à un "
                                 "redémarrage.";

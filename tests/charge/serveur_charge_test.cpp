@@ -15,6 +15,8 @@
 #include "wifi_fixtures.hpp"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

@@ -30,10 +30,11 @@ std::filesystem::path nomTemporaire(const std::filesystem::path& cible) {
 }
 
 /// Opens a temporary file that did not exist before; -1 with errno set on failure.
-int creerTemporaire(const std::filesystem::path& cible, std::filesystem::path& chemin) {
+int creerTemporaire(const std::filesystem::path& cible, std::filesystem::path& chemin,
+                    mode_t mode) {
   for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
     chemin = nomTemporaire(cible);
-    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
     }
@@ -78,9 +79,17 @@ void synchroniserDossier(const std::filesystem::path& dossier) {
 
 }  // namespace
 
-std::error_code ecrireEnRemplacant(const std::filesystem::path& cible, std::string_view octets) {
+std::error_code ecrireEnRemplacant(const std::filesystem::path& cible, std::string_view octets,
+                                   Acces acces, const std::filesystem::path* temporaireFixe) {
+  const mode_t mode = acces == Acces::Prive ? 0600 : 0666;
   std::filesystem::path temporaire;
-  const int fd = creerTemporaire(cible, temporaire);
+  int fd = -1;
+  if (temporaireFixe != nullptr) {
+    temporaire = *temporaireFixe;
+    fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  } else {
+    fd = creerTemporaire(cible, temporaire, mode);
+  }
   if (fd < 0) {
     return derniereErreur();
   }

@@ -1,0 +1,2 @@
+// Boost.JSON compiled into the core (header-only use, for the cross build).
+#include <boost/json/src.hpp>

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Debian's wine64 in the build's own prefix (build-windows/wine),
+# created on first use; later runs reuse it. Quiet: wine's own diagnostics are off.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$racine/build-windows/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+WINE64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$WINE64" wineboot --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || wineserver -w 2>/dev/null || true
+fi
+exec "$WINE64" "$@"
