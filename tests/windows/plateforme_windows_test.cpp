@@ -6,6 +6,7 @@
 #include "plateforme/chemins.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/empreinte.hpp"
+#include "plateforme/fichier_regulier.hpp"
 #include "plateforme/ouvreur.hpp"
 #include "plateforme/texte_windows.hpp"
 #include "wifi/dossier_etat.hpp"
@@ -213,6 +214,56 @@ TEST(WindowsSysteme, AleatoireEmpreinteEtMinuscules) {
   EXPECT_EQ(plateforme::minusculeUnicode(U'Ω'), U'ω');
   EXPECT_EQ(plateforme::minusculeUnicode(U'\U00010400'), U'\U00010428');  // outside the BMP
   EXPECT_EQ(plateforme::minusculeUnicode(U'ß'), U'ß');
+}
+
+TEST(WindowsFichiersReguliers, LesLiensNeSontJamaisSuivis) {
+  DossierEssai essai;
+  const fs::path dossier = essai.chemin() / "sauvegardes";
+  fs::create_directories(dossier / "sous-dossier");
+  std::ofstream(dossier / plateforme::cheminUtf8("sauvegarde-é.riviro.json")) << "{}";
+  std::ofstream(essai.chemin() / "ailleurs.txt") << "secret";
+  std::error_code erreur;
+  fs::create_symlink(essai.chemin() / "ailleurs.txt", dossier / "lien.riviro.json", erreur);
+  const bool lienFichier = !erreur;
+  fs::create_directory_symlink(dossier, essai.chemin() / "dossier-lien", erreur);
+  const bool lienDossier = !erreur;
+
+  const auto entrees = plateforme::fichiersReguliers(dossier, erreur);
+  EXPECT_FALSE(erreur) << erreur.message();
+  ASSERT_EQ(entrees.size(), 1u);
+  EXPECT_EQ(entrees[0].nom, "sauvegarde-é.riviro.json");
+  EXPECT_EQ(entrees[0].etat.taille, 2u);
+  const auto maintenant = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  EXPECT_LT(std::abs(entrees[0].etat.modifieMs - maintenant), 60'000);
+
+  {
+    const auto fichier =
+        plateforme::FichierRegulier::ouvrir(dossier, "sauvegarde-é.riviro.json", erreur);
+    ASSERT_TRUE(fichier) << erreur.message();
+    std::string octets;
+    EXPECT_FALSE(fichier->lire(1, 10, octets));
+    EXPECT_EQ(octets, "}");
+  }  // closed: Windows removes a file only once no handle holds it
+  EXPECT_FALSE(plateforme::FichierRegulier::ouvrir(dossier, "sous-dossier", erreur));
+  EXPECT_FALSE(plateforme::FichierRegulier::ouvrir(dossier, "..\\ailleurs.txt", erreur));
+  EXPECT_FALSE(plateforme::fichiersReguliers(essai.chemin() / "absent", erreur).size());
+  EXPECT_FALSE(erreur);
+
+  if (lienFichier) {
+    EXPECT_FALSE(plateforme::FichierRegulier::ouvrir(dossier, "lien.riviro.json", erreur));
+    EXPECT_FALSE(plateforme::supprimerFichierRegulier(dossier, "lien.riviro.json", erreur));
+    EXPECT_EQ(lire(essai.chemin() / "ailleurs.txt"), "secret");
+  }
+  if (lienDossier) {
+    EXPECT_TRUE(plateforme::fichiersReguliers(essai.chemin() / "dossier-lien", erreur).empty());
+    EXPECT_TRUE(erreur);
+  }
+  EXPECT_TRUE(plateforme::supprimerFichierRegulier(dossier, "sauvegarde-é.riviro.json", erreur));
+  EXPECT_FALSE(fs::exists(dossier / plateforme::cheminUtf8("sauvegarde-é.riviro.json")));
+  if (!lienFichier || !lienDossier)
+    GTEST_SKIP() << "liens symboliques indisponibles ici : seule la liste ordinaire est vérifiée";
 }
 
 }  // namespace
