@@ -6,7 +6,7 @@ import tseslint from 'typescript-eslint';
 const MODULES_PURS = [
   'interface/records/catalogue*.ts',
   'interface/records/{dates,nombres,pays,mise-en-page,csv}*.ts',
-  'interface/facturation/{factures,numerotation,delais,tournee,mouvements,creances,relances,releve,poste,documents-facturation}*.ts',
+  'interface/facturation/{factures,numerotation,delais,tournee,mouvements,creances,relances,releve,poste,documents-facturation,droits-facturation}*.ts',
   'interface/records/module/{liste-visible,colonnes-telephone,couleurs-statut,formulaire-valeurs}*.ts',
   'interface/documents/{modele,qr,reglages-tableau,composition}*.ts',
   'interface/accounts/{journal-chaine,droits,comptes,structure,invitations,collaborateurs}*.ts',

@@ -2,6 +2,7 @@
 // block and visuals. Whatever is read from the store, a backup or the network is laid over the
 // defaults field by field, so a missing or mistyped field always reads as its default.
 
+import { lireDelais, type DelaisPaiement } from '../facturation/delais';
 import { CODE_PAYS_DEFAUT, paysParCode, type Pays } from '../records/pays';
 
 export interface Structure {
@@ -20,6 +21,8 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  /** Payment terms of the invoices (default and per client); absent means 30 days for all. */
+  delaisPaiement?: DelaisPaiement;
 }
 
 /** Key of the settings record that holds the `Structure`. */
@@ -74,6 +77,9 @@ export function lireStructure(valeur: unknown): Structure {
   }
   for (const cle of CHAMPS_IMAGE) {
     if (typeof source[cle] === 'string' && source[cle] !== '') structure[cle] = source[cle];
+  }
+  if (source.delaisPaiement !== undefined) {
+    structure.delaisPaiement = lireDelais(source.delaisPaiement);
   }
   if (Array.isArray(source.niveaux)) {
     structure.niveaux = source.niveaux.filter(

@@ -4,6 +4,7 @@
 
 import type { Structure } from '../accounts/structure';
 import type { AlignementHorizontal, DocumentA4 } from '../documents/modele';
+import { BOM, FIN_LIGNE_CSV, SEPARATEUR_CSV, celluleCsv, protegerFormule } from '../records/csv';
 import { formatMontant } from '../records/nombres';
 import { TRANCHES, type BalanceAgee } from './creances';
 import type { Avoir, Facture, NiveauRelance, Relance } from './factures';
@@ -163,4 +164,25 @@ export function documentReleve(
     ],
     paragraphesApres: [`Solde dû au ${fin} : ${formatMontant(releve.soldeFinal, d)}.`],
   };
+}
+
+/** The ageing as CSV: UTF-8 with its mark, ";" between cells, CR LF between lines. */
+export function csvBalanceAgee(balance: BalanceAgee): string {
+  const entetes = ['Client', 'Factures', ...TRANCHES.map((t) => t.libelle), 'Total dû'];
+  const lignes = [
+    entetes,
+    ...balance.lignes.map((l) => [
+      protegerFormule(l.client),
+      String(l.factures),
+      ...l.tranches.map(String),
+      String(l.total),
+    ]),
+    [
+      'Total',
+      String(balance.lignes.reduce((s, l) => s + l.factures, 0)),
+      ...balance.totaux.map(String),
+      String(balance.total),
+    ],
+  ];
+  return BOM + lignes.map((l) => l.map(celluleCsv).join(SEPARATEUR_CSV)).join(FIN_LIGNE_CSV);
 }

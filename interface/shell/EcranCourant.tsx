@@ -10,6 +10,8 @@ import { JournalEcran } from '../accounts/JournalEcran';
 import { PaquetsSync } from '../accounts/PaquetsSync';
 import type { Structure } from '../accounts/structure';
 import type { ConflitSync } from '../accounts/sync-paquet';
+import { CarteCreances } from '../facturation/CarteCreances';
+import { EcranCreances } from '../facturation/EcranCreances';
 import { MODULES, moduleOuPremier } from '../records/catalogue';
 import { EcranModule } from '../records/module/EcranModule';
 import { EcranAide } from '../training/EcranAide';
@@ -71,6 +73,27 @@ export function EcranCourant(p: ProprietesEcranCourant) {
           surAide={() => p.actions.surEcran('aide')}
           surParametres={() => p.actions.surEcran('parametres')}
           surChargerExemples={p.surChargerExemples}
+          creances={
+            <CarteCreances
+              devise={p.structure.devise}
+              secondaire={acces.estSecondaire}
+              tables={p.secondaire?.tables}
+              surCreances={() => p.actions.surEcran('creances')}
+            />
+          }
+        />
+      );
+    case 'creances':
+      return (
+        <EcranCreances
+          structure={p.structure}
+          utilisateur={p.compte.identifiant}
+          role={p.compte.role}
+          formation={p.formation}
+          secondaire={acces.estSecondaire}
+          tables={p.secondaire?.tables}
+          revisionDonnees={p.revisionDonnees}
+          surStructure={p.surStructure}
         />
       );
     case 'module': {
@@ -92,6 +115,7 @@ export function EcranCourant(p: ProprietesEcranCourant) {
             surModifications={p.actions.surModifications}
             surDonneesModifiees={p.actions.surDonneesChangees}
             surEntrainement={p.actions.surPratiquer}
+            surCreances={() => p.actions.surEcran('creances')}
           />
         </section>
       );

@@ -1,7 +1,7 @@
 // The dashboard: organisation heading, session facts, examples and guide buttons, indicator
 // cards and quick access to the five modules with their record counts.
 
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { Compte } from '../accounts/comptes';
 import { libelleRole } from '../accounts/droits';
 import { BandeauSauvegardeAuto } from '../accounts/SauvegardesAuto';
@@ -24,6 +24,8 @@ export interface ProprietesTableauDeBord {
   surAide(): void;
   surParametres?(): void;
   surChargerExemples(): Promise<void>;
+  /** The receivables card, drawn under the indicators. */
+  creances?: ReactNode;
 }
 
 function Indicateur(p: { libelle: string; valeur: string; detail?: string; testid: string }) {
@@ -127,6 +129,8 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           />
         )}
       </div>
+
+      {p.creances}
 
       <h2 className="riviro-titre-section">Accès rapide aux cinq modules</h2>
       <div className="riviro-rapide">

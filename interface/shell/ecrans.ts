@@ -3,7 +3,15 @@
 // navigation contract each screen keeps.
 
 export type IdEcran =
-  'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
+  | 'accueil'
+  | 'module'
+  | 'creances'
+  | 'parametres'
+  | 'equipe'
+  | 'journal'
+  | 'formation'
+  | 'aide'
+  | 'apropos';
 
 export type RoleEcran = 'racine' | 'module_principal' | 'secondaire';
 export type Barre = 'superieure' | 'inferieure' | 'contextuelle';
@@ -67,6 +75,7 @@ export const ECRANS: Readonly<Record<IdEcran, DescripteurEcran>> = Object.freeze
     pointsEntree: ['demarrage', 'menu_modules', 'menu_plus', 'bouton_accueil'],
     destinationsSortie: [
       'module',
+      'creances',
       'parametres',
       'equipe',
       'journal',
@@ -93,6 +102,7 @@ export const ECRANS: Readonly<Record<IdEcran, DescripteurEcran>> = Object.freeze
       "Dépile l'historique réel ou ferme la sous-vue (formulaire/fiche/PDF) avec conservation du contexte",
     comportementFermer: 'Ferme la sous-vue active sans perte silencieuse',
   },
+  creances: secondaire('creances', 'Créances clients', [...MENUS, 'accueil', 'module']),
   parametres: secondaire(
     'parametres',
     'Paramètres',

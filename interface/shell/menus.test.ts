@@ -27,6 +27,7 @@ describe('menus selon le rôle', () => {
   it('garde l’ordre et les libellés du tiroir', () => {
     const acces = { droits: droitsRole('proprietaire'), estSecondaire: false };
     expect(administrationTiroir(acces).map((e) => e.libelle)).toEqual([
+      'Créances clients',
       'Paramètres',
       'Équipe & Wi-Fi',
       'Journal SHA-256',
@@ -36,6 +37,7 @@ describe('menus selon le rôle', () => {
     ]);
     expect(administrationPlus(acces).map((e) => e.libelle)).toEqual([
       'Tableau de bord',
+      'Créances clients',
       'Paramètres',
       'Équipe & Wi-Fi',
       'Audit SHA-256',

@@ -21,6 +21,7 @@ function filtrer(entrees: EntreeMenu[], acces: Acces): EntreeMenu[] {
 export function administrationTiroir(acces: Acces): EntreeMenu[] {
   return filtrer(
     [
+      { cle: 'creances', libelle: 'Créances clients', icone: 'banque', ecran: 'creances' },
       { cle: 'parametres', libelle: 'Paramètres', icone: 'parametres', ecran: 'parametres' },
       { cle: 'equipe', libelle: 'Équipe & Wi-Fi', icone: 'equipe', ecran: 'equipe' },
       { cle: 'journal', libelle: 'Journal SHA-256', icone: 'journal', ecran: 'journal' },
@@ -42,6 +43,7 @@ export function administrationPlus(acces: Acces): EntreeMenu[] {
         ecran: 'accueil',
         reinitialiser: true,
       },
+      { cle: 'creances', libelle: 'Créances clients', icone: 'banque', ecran: 'creances' },
       { cle: 'parametres', libelle: 'Paramètres', icone: 'parametres', ecran: 'parametres' },
       { cle: 'equipe', libelle: 'Équipe & Wi-Fi', icone: 'equipe', ecran: 'equipe' },
       { cle: 'journal', libelle: 'Audit SHA-256', icone: 'journal', ecran: 'journal' },
@@ -57,6 +59,7 @@ export function administrationPlus(acces: Acces): EntreeMenu[] {
 export function ecransBarreLaterale(acces: Acces): EntreeMenu[] {
   return filtrer(
     [
+      { cle: 'creances', libelle: 'Créances', icone: 'banque', ecran: 'creances' },
       { cle: 'equipe', libelle: 'Équipe', icone: 'equipe', ecran: 'equipe' },
       { cle: 'journal', libelle: 'Audit', icone: 'journal', ecran: 'journal' },
       { cle: 'formation', libelle: 'Formation', icone: 'formation', ecran: 'formation' },

@@ -46,6 +46,8 @@ export interface ProprietesEcranModule {
   readonly surModifications?: (sale: boolean) => void;
   readonly surDonneesModifiees?: () => void;
   readonly surEntrainement?: (idModule: string) => void;
+  /** Opens the receivables screen (module 1's tools). */
+  readonly surCreances?: () => void;
 }
 
 /** Opening the screen, changing module or switching training mode starts afresh. */

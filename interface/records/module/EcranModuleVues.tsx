@@ -12,6 +12,7 @@ import { DEVISE_DEFAUT } from '../nombres';
 import type { FicheLue } from '../store';
 import { supprimerFiches } from '../store';
 import { messageErreurMagasin } from '../store-erreurs';
+import { useFacturationModule } from '../../facturation/useFacturationModule';
 import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import { litSnapshot } from './chargement';
@@ -139,6 +140,22 @@ export function EcranModuleVues(p: Proprietes) {
     [surModifications],
   );
 
+  const facturation = useFacturationModule({
+    table: module.table,
+    structure,
+    utilisateur: p.compte.identifiant,
+    role: String(p.compte.role),
+    secondaire,
+    formation,
+    surMessage: setMessage,
+    surDonnees: (fiche) => {
+      if (fiche) setOuverte(fiche as FicheLue);
+      void liste.recharger();
+      signalerDonnees();
+    },
+    surCreances: p.surCreances,
+  });
+
   const ouvrirNouveau = () => {
     if (!droits.peutEcrire) return setMessage(MESSAGE_LECTEUR_CREATION);
     liste.memoriserScroll();
@@ -147,6 +164,7 @@ export function EcranModuleVues(p: Proprietes) {
   };
   const ouvrirEdition = (fiche: FicheLue) => {
     if (!droits.peutEcrire) return setMessage(MESSAGE_LECTEUR_MODIFICATION);
+    if (facturation.refuser('modifier', [fiche])) return;
     liste.memoriserScroll();
     formulaire.ouvrirEdition(fiche);
     setVue('formulaire');
@@ -159,6 +177,13 @@ export function EcranModuleVues(p: Proprietes) {
   };
   const demanderSuppression = (ids: string[], libelle: string) => {
     if (!droits.peutSupprimer) return setMessage(MESSAGE_SUPPRESSION_INTERDITE);
+    const visees = (liste.fiches ?? []).filter((f) => ids.includes(String(f.id)));
+    if (facturation.refuser('supprimer', visees)) {
+      setFeuille(null);
+      const seule = visees.length === 1 ? visees[0] : null;
+      if (seule && vue !== 'fiche' && module.table === 'contrats_gardiennage') ouvrirFiche(seule);
+      return;
+    }
     setFeuille(null);
     setSuppression({ ids, libelle });
   };
@@ -369,6 +394,7 @@ export function EcranModuleVues(p: Proprietes) {
                 onApercu={() => sorties.ouvrirApercu(sorties.etat(visibles))}
                 onFicheVierge={() => void sorties.exporterFicheVierge()}
               />
+              {facturation.outils}
               {modeAlignement ? (
                 <BarreAlignement
                   idModule={id}
@@ -467,8 +493,10 @@ export function EcranModuleVues(p: Proprietes) {
           onApercu={() => sorties.ouvrirApercu(sourceFiche(module, ouverte))}
           onImprimer={() => void sorties.imprimer(sourceFiche(module, ouverte))}
           onExporter={() => void sorties.exporter(sourceFiche(module, ouverte))}
+          complement={facturation.complement(ouverte)}
         />
       ) : null}
+      {facturation.fenetre}
       {feuille ? (
         <FeuilleActions
           module={module}

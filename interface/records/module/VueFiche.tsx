@@ -1,6 +1,7 @@
 // The detail view of one record: heading, version, status badge, every field as label and
 // value, and the actions (delete, edit, WhatsApp, orientation, preview, print, PDF).
 
+import type { ReactNode } from 'react';
 import { SelecteurOrientation } from '../../documents/orientation-selecteur';
 import type { OrientationA4 } from '../../documents/modele';
 import type { DefinitionModule } from '../catalogue';
@@ -28,6 +29,8 @@ export interface ProprietesVueFiche {
   readonly onApercu: () => void;
   readonly onImprimer: () => void;
   readonly onExporter: () => void;
+  /** Drawn under the actions (an invoice's payments and credit notes). */
+  readonly complement?: ReactNode;
 }
 
 function estAbsente(valeur: unknown): boolean {
@@ -134,6 +137,7 @@ export function VueFiche(p: ProprietesVueFiche) {
           {p.telephone ? 'PDF interne' : 'Exporter PDF'}
         </button>
       </div>
+      {p.complement}
     </article>
   );
 }
