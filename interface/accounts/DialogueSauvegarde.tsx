@@ -2,6 +2,7 @@
 // component's state: it is dropped when the dialog closes.
 
 import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import type { Progression } from '../records/store-masse';
 import { phraseSuffisante } from './sauvegarde-chiffrement';
 import { MESSAGE_PHRASE_COURTE } from './sauvegarde-enveloppe';
@@ -42,6 +43,9 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
   const champ = useRef<HTMLInputElement>(null);
   const monte = useRef(true);
   const textes = TEXTES[p.mode];
+  const racine = useDialogue<HTMLDivElement>(() => {
+    if (!enCours) p.surFermer();
+  });
 
   useEffect(() => {
     monte.current = true;
@@ -77,7 +81,7 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
   }
 
   return (
-    <div className="riviro-voile" data-testid="voile-sauvegarde">
+    <div className="riviro-voile" data-testid="voile-sauvegarde" ref={racine}>
       <form
         className="riviro-dialogue"
         role="dialog"
@@ -86,9 +90,6 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
         data-testid="dialogue-sauvegarde"
         data-mode={p.mode}
         onSubmit={(e) => void valider(e)}
-        onKeyDown={(e) => {
-          if (e.key === 'Escape' && !enCours) p.surFermer();
-        }}
         noValidate
       >
         <p className="riviro-sauvegarde-etiquette">Sauvegarde chiffrée AES-256-GCM</p>

@@ -2,6 +2,7 @@
 // with the differing fields highlighted, and the two resolutions.
 
 import { useState } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import { messageErreurMagasin } from '../records/store-erreurs';
 import { Icone } from '../shell/Icone';
 import {
@@ -28,6 +29,12 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
   const conflit = p.conflits[0];
+  const racine = useDialogue<HTMLDivElement>(
+    () => {
+      if (!enCours) p.surReporter();
+    },
+    { ouvert: conflit !== undefined },
+  );
   if (!conflit) return null;
   const lignes = lignesComparaison(conflit);
   const supprimee = conflit.supprimee !== undefined;
@@ -46,7 +53,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   }
 
   return (
-    <div className="riviro-voile" data-testid="voile-conflits-sync">
+    <div className="riviro-voile" data-testid="voile-conflits-sync" ref={racine}>
       <div
         className="riviro-dialogue riviro-conflits"
         id="modal-conflits-sync"
@@ -54,9 +61,6 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
         role="dialog"
         aria-modal="true"
         aria-label="Résolution de conflit de synchronisation"
-        onKeyDown={(e) => {
-          if (e.key === 'Escape' && !enCours) p.surReporter();
-        }}
       >
         <div className="riviro-conflits-tete">
           <div>

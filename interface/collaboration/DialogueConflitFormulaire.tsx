@@ -1,6 +1,7 @@
 // The choice shown when the record being edited on the owner's device changed underneath the
 // form: both versions of every field that differs, and which one to keep.
 
+import { useDialogue } from '../outils/useDialogue';
 import type { DefinitionModule } from '../records/catalogue';
 import type { ValeursFiche } from '../records/types';
 import {
@@ -27,8 +28,10 @@ function version(f: ValeursFiche): number {
 
 export function DialogueConflitFormulaire(p: ProprietesDialogueConflitFormulaire) {
   const differences = champsDifferents(p.module, p.enregistree, p.saisie);
+  // No cancel: the typed text and the stored version are both kept until one is chosen.
+  const racine = useDialogue<HTMLDivElement>();
   return (
-    <div className="riviro-voile" data-testid="modal-conflit-formulaire">
+    <div className="riviro-voile" data-testid="modal-conflit-formulaire" ref={racine}>
       <div
         className="riviro-dialogue"
         role="dialog"

@@ -2,6 +2,7 @@
 // screen, paging, and the print, save, share and external actions the caller supplies.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import { aujourdhui } from '../records/dates';
 import {
   cadreZoome,
@@ -130,17 +131,8 @@ export function Apercu(p: ProprietesApercu) {
   const hauteurContenu = pageNative
     ? hauteurPageNative(taille.largeur, pageNative.widthPx, pageNative.heightPx)
     : Math.max(taille.hauteur, hauteurFeuille);
-  // Escape closes the dialog and goes no further.
-  useEffect(() => {
-    const touche = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      e.stopImmediatePropagation();
-      onFermer();
-    };
-    window.addEventListener('keydown', touche, true);
-    return () => window.removeEventListener('keydown', touche, true);
-  }, [onFermer]);
+  // Escape closes the dialog, which holds the keyboard while open.
+  const racine = useDialogue<HTMLDivElement>(onFermer);
 
   // Layout pass on the next display frame after any change, and whenever the stage or the
   // window is resized: the fit modes replace the zoom by their target.
@@ -224,6 +216,7 @@ export function Apercu(p: ProprietesApercu) {
 
   return (
     <div
+      ref={racine}
       className={classeBoite}
       role="dialog"
       aria-modal="true"

@@ -1,7 +1,15 @@
 // The single root of the interface: boots, decides the entry screen, holds the session, the
 // navigation and the device adaptation, and hosts the application frame.
 
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+} from 'react';
 import type { Compte } from '../accounts/comptes';
 import { droitsRole } from '../accounts/droits';
 import { EcranConnexion } from '../accounts/EcranConnexion';
@@ -48,6 +56,7 @@ import {
   etatInitial,
   fermerMenus,
   naviguer,
+  profondeurRetour,
   quitterSansEnregistrer,
   signalerModifications,
   signalerVue,
@@ -55,6 +64,8 @@ import {
 } from './navigation';
 import { retour, useRetour } from './retour';
 import { themeInverse } from './theme';
+import { suivreHistorique, type SynchroHistorique } from './historique-navigateur';
+import { nombreDialogues, suivreDialogues } from '../outils/dialogue';
 
 interface Session {
   compte: Compte | null;
@@ -265,6 +276,19 @@ export function App() {
     verrouille: session.verrouille,
   });
   useRetour(nav, setNav, entree === 'application', dialogues);
+
+  // The browser's Back runs the back action: one history entry per level it can close.
+  const dialoguesOuverts = useSyncExternalStore(suivreDialogues, nombreDialogues);
+  const synchroHistorique = useRef<SynchroHistorique | null>(null);
+  useLayoutEffect(() => {
+    const synchro = suivreHistorique(retour);
+    synchroHistorique.current = synchro;
+    return () => synchro.arreter();
+  }, []);
+  const niveauxRetour = entree === 'application' ? profondeurRetour(nav) + dialoguesOuverts : 0;
+  useLayoutEffect(() => {
+    synchroHistorique.current?.fixer(niveauxRetour);
+  }, [niveauxRetour]);
 
   const actions: ActionsCadre = useMemo(
     () => ({

@@ -2,6 +2,7 @@
 // floating menus, the bottom bar and the shared dialogs.
 
 import type { ReactNode } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import { Barres } from './cadre-barres';
 import { DialogueModifications } from './DialogueModifications';
 import { EnTete } from './EnTete';
@@ -44,6 +45,20 @@ export interface ProprietesCadre {
   /** The first banner (a secondary device's collaboration banner). */
   banniere?: ReactNode;
   children: ReactNode;
+}
+
+/**
+ * A floating menu over its veil: Tab stays in it, Escape or a tap outside closes it, and the
+ * button that opened it still toggles it.
+ */
+function PanneauMenu(p: { surFermer(): void; children: ReactNode }) {
+  const racine = useDialogue<HTMLDivElement>(p.surFermer, { inerte: false });
+  return (
+    <div ref={racine}>
+      <div className="riviro-voile-menu" onClick={p.surFermer} aria-hidden="true" />
+      {p.children}
+    </div>
+  );
 }
 
 export function Cadre(p: ProprietesCadre) {
@@ -101,10 +116,10 @@ export function Cadre(p: ProprietesCadre) {
         {p.children}
       </Barres>
       {(nav.tiroirOuvert || nav.plusOuvert) && (
-        <div className="riviro-voile-menu" onClick={actions.surFermerMenus} aria-hidden="true" />
+        <PanneauMenu key={nav.tiroirOuvert ? 'tiroir' : 'plus'} surFermer={actions.surFermerMenus}>
+          {nav.tiroirOuvert ? <TiroirModules {...menu} /> : <MenuPlus {...menu} />}
+        </PanneauMenu>
       )}
-      {nav.tiroirOuvert && <TiroirModules {...menu} />}
-      {nav.plusOuvert && <MenuPlus {...menu} />}
       {nav.enAttente && (
         <DialogueModifications
           surContinuer={actions.surContinuerSaisie}

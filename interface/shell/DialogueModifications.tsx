@@ -1,8 +1,11 @@
 // "Quitter le formulaire en cours": shown while a navigation waits behind unsaved changes.
 
+import { useDialogue } from '../outils/useDialogue';
+
 export function DialogueModifications(p: { surContinuer(): void; surQuitter(): void }) {
+  const racine = useDialogue<HTMLDivElement>(p.surContinuer);
   return (
-    <div className="riviro-voile" data-testid="dialogue-modifications">
+    <div className="riviro-voile" data-testid="dialogue-modifications" ref={racine}>
       <div
         className="riviro-dialogue"
         role="dialog"

@@ -10,6 +10,7 @@ import {
   etatInitial,
   naviguer,
   pousserHistorique,
+  profondeurRetour,
   quitterSansEnregistrer,
   basculerPlus,
   basculerTiroir,
@@ -200,5 +201,31 @@ describe('écran d’entrée', () => {
     ],
   ] as const)('%o → %s', (situation, attendu) => {
     expect(ecranEntree(situation)).toBe(attendu);
+  });
+});
+
+describe('profondeur de retour (entrées d’historique du navigateur)', () => {
+  it.each([
+    ['tableau de bord', parcours(), 0],
+    ['écran ouvert par le tiroir, historique vidé', parcours(ecran('aide', true)), 1],
+    ['accueil → module → aide', parcours(module('module2'), ecran('aide')), 2],
+    [
+      'fiche ouverte dans le module',
+      { ...parcours(module('module2')), vueModule: 'fiche' as const },
+      2,
+    ],
+  ])('%s', (_, etat, attendue) => {
+    expect(profondeurRetour(etat)).toBe(attendue);
+  });
+
+  it('compte autant de pas que de retours mènent à la racine, même après 41 déplacements', () => {
+    const demandes = Array.from({ length: 41 }, (_, i) =>
+      i % 2 === 0 ? module(`module${(i % 5) + 1}`) : ecran('aide'),
+    );
+    let e = parcours(...demandes);
+    const profondeur = profondeurRetour(e);
+    for (let i = 0; i < profondeur; i += 1) e = depiler(e);
+    expect(e.ecran).toBe('accueil');
+    expect(depiler(e)).toBe(e);
   });
 });

@@ -276,3 +276,19 @@ export function ecranEntree(s: SituationEntree): EcranEntree {
   if (s.verrouille && !s.estSecondaire) return 'connexion';
   return 'application';
 }
+
+/**
+ * How many back steps lead from here to the root: the pops of the history (a screen reached
+ * from a menu with an empty history counts one, back to the dashboard) plus one for the module
+ * screen's form or detail view. Open dialogs and menus add their own levels.
+ */
+export function profondeurRetour(etat: EtatNavigation): number {
+  const sousVue = etat.ecran === 'module' && etat.vueModule !== 'liste' ? 1 : 0;
+  let pas = 0;
+  for (let courant = etat; pas <= MAX_HISTORIQUE; pas += 1) {
+    const suivant = depiler(courant);
+    if (suivant === courant) break;
+    courant = suivant;
+  }
+  return pas + sousVue;
+}

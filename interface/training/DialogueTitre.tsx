@@ -2,6 +2,7 @@
 // "Télécharger en PDF officiel", which makes the PDF and saves it.
 
 import { useEffect, useState } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { Icone } from '../shell/Icone';
 import { EDITEUR } from './editeur';
@@ -74,6 +75,7 @@ export function DialogueTitre(p: ProprietesDialogueTitre) {
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState('');
   const { surFermer } = p;
+  const racine = useDialogue<HTMLDivElement>(surFermer);
 
   // The back action closes the sheet before leaving the screen.
   useEffect(() => {
@@ -102,7 +104,7 @@ export function DialogueTitre(p: ProprietesDialogueTitre) {
   }
 
   return (
-    <div className="riviro-voile riviro-voile-titre" onClick={surFermer}>
+    <div className="riviro-voile riviro-voile-titre" onClick={surFermer} ref={racine}>
       <div
         className="riviro-dialogue riviro-dialogue-titre"
         role="dialog"

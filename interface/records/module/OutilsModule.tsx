@@ -1,7 +1,8 @@
 // The list tools: CSV import and export, list orientation, alignment mode, preview and blank
 // form; on phones they sit in a drawer opened by "Outils".
 
-import { useRef } from 'react';
+import { useRef, type ReactNode } from 'react';
+import { useDialogue } from '../../outils/useDialogue';
 import type { OrientationA4 } from '../../documents/modele';
 import { SelecteurOrientation } from '../../documents/orientation-selecteur';
 import { INFOBULLE_BOUTON_ALIGNEMENT } from '../../documents/reglages-tableau-barre';
@@ -115,7 +116,13 @@ export function OutilsModule(p: ProprietesOutils) {
       >
         Outils {p.tiroirOuvert ? '▴' : '▾'}
       </button>
-      {p.tiroirOuvert ? outils : null}
+      {p.tiroirOuvert ? <TiroirOutils surFermer={p.onTiroir}>{outils}</TiroirOutils> : null}
     </div>
   );
+}
+
+/** The phone's open tools drawer: focus moves into it, Escape closes it back onto "Outils". */
+function TiroirOutils(p: { surFermer(): void; children: ReactNode }) {
+  const racine = useDialogue<HTMLDivElement>(p.surFermer, { piege: false, inerte: false });
+  return <div ref={racine}>{p.children}</div>;
 }

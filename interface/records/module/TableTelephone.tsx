@@ -5,6 +5,7 @@
 // Rows are grids sharing one template, so that their columns line up as a table's do.
 
 import { useMemo, useRef, type CSSProperties } from 'react';
+import { useDialogue } from '../../outils/useDialogue';
 import type { DefinitionModule } from '../catalogue';
 import { formatMontant } from '../nombres';
 import type { FicheLue } from '../store';
@@ -262,6 +263,7 @@ export interface ProprietesFeuilleActions {
 
 /** The action sheet of one phone row; a tap outside closes it. */
 export function FeuilleActions(p: ProprietesFeuilleActions) {
+  const racine = useDialogue<HTMLDivElement>(p.onFermer);
   const id = p.module.id;
   const nom = nomAffiche(p.fiche);
   const entree = (libelle: string, action: () => void, testid?: string, danger = false) => (
@@ -275,7 +277,7 @@ export function FeuilleActions(p: ProprietesFeuilleActions) {
     </button>
   );
   return (
-    <div className="riviro-voile riviro-voile-feuille" onClick={p.onFermer}>
+    <div className="riviro-voile riviro-voile-feuille" onClick={p.onFermer} ref={racine}>
       <div
         className="riviro-feuille-actions"
         role="dialog"

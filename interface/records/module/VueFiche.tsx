@@ -3,6 +3,7 @@
 
 import type { ReactNode } from 'react';
 import { SelecteurOrientation } from '../../documents/orientation-selecteur';
+import { useDialogue } from '../../outils/useDialogue';
 import type { OrientationA4 } from '../../documents/modele';
 import type { DefinitionModule } from '../catalogue';
 import { presentationChamp } from '../mise-en-page';
@@ -151,8 +152,9 @@ export interface ProprietesConfirmation {
 }
 
 export function ConfirmationSuppression(p: ProprietesConfirmation) {
+  const racine = useDialogue<HTMLDivElement>(p.onAnnuler);
   return (
-    <div className="riviro-voile">
+    <div className="riviro-voile" ref={racine}>
       <div
         className="riviro-dialogue"
         role="dialog"
