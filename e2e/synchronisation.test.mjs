@@ -220,6 +220,7 @@ describe('sauvegarde chiffrée', () => {
     await page.getByTestId('parametres-entreprise').fill('Autre nom');
     await page.getByRole('button', { name: "Enregistrer l'identité" }).click();
     await page.getByTestId('effacer-exemples').click();
+    await page.getByTestId('btn-confirmer-effacer-exemples').click();
     await dialogue.messageParametres.getByText(/exemples supprimés/).waitFor();
     await page.evaluate(
       (tables) =>

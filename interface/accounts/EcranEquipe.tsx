@@ -8,6 +8,7 @@ import { CarteReseauLocal } from '../collaboration/CarteReseauLocal';
 import { ouvrirLienWhatsApp } from '../documents/sorties';
 import { lienWhatsApp, lienWhatsAppSansDestinataire } from '../documents/whatsapp';
 import { copierTexte } from '../outils/presse-papiers';
+import { useActionUnique } from '../outils/useActionUnique';
 import { APP } from '../records/catalogue';
 import { paysParCode } from '../records/pays';
 import { lireComptes } from '../records/store-comptes';
@@ -175,6 +176,10 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
       () => p.surEquipeModifiee?.({ tirer: false }),
     );
 
+  // A double tap opens WhatsApp once.
+  const [envoyerWhatsApp] = useActionUnique(async (lien: string) =>
+    etat.afficherMessage((await ouvrirLienWhatsApp(lien)).message),
+  );
   const invitation = etat.invitation;
   const texteInvitation = invitation
     ? messageInvitation(APP.nom, invitation, wifi, p.compte.nom_complet)
@@ -215,11 +220,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
               etat.afficherMessage(MESSAGE_INVITATION_COPIEE),
             )
           }
-          surWhatsApp={() =>
-            void ouvrirLienWhatsApp(lienEnvoi(invitation, texteInvitation)).then((r) =>
-              etat.afficherMessage(r.message),
-            )
-          }
+          surWhatsApp={() => void envoyerWhatsApp(lienEnvoi(invitation, texteInvitation))}
         />
       )}
       <FormulaireCode occupe={occupe} surValider={valider} />

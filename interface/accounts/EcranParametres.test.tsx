@@ -119,8 +119,18 @@ describe('EcranParametres', () => {
   it('generates and clears the example records with their messages', async () => {
     afficher();
     fireEvent.click(screen.getByText('Générer des exemples'));
-    expect(await screen.findByText(/^\d+ exemples créés\.$/, {}, { timeout: 15000 })).toBeTruthy();
+    const cree = await screen.findByText(/^\d+ exemples créés\.$/, {}, { timeout: 15000 });
+    const nombre = Number(/^\d+/.exec(cree.textContent ?? '')?.[0]);
+    // Nothing goes before the confirmation, which gives the number.
     fireEvent.click(screen.getByText('Effacer les exemples'));
+    const question = await screen.findByTestId('question-effacer-exemples');
+    expect(question.textContent).toBe(
+      `${nombre} fiches d'exemple seront supprimées. Vos fiches réelles sont préservées.`,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    expect(screen.queryByTestId('confirmer-effacer-exemples')).toBeNull();
+    fireEvent.click(screen.getByText('Effacer les exemples'));
+    fireEvent.click(await screen.findByTestId('btn-confirmer-effacer-exemples'));
     expect(
       await screen.findByText(
         /^\d+ exemples supprimés \(vos fiches réelles sont préservées\)\.$/,

@@ -130,7 +130,11 @@ export function EcranParametres(props: ProprietesEcranParametres) {
     <section className="riviro-ecran riviro-parametres" data-testid="ecran-parametres">
       <Rubriques />
       {message !== '' && (
-        <div className="riviro-alert-info" role="status" data-testid="message-parametres">
+        <div
+          className="riviro-alert-info riviro-parametres-message"
+          role="status"
+          data-testid="message-parametres"
+        >
           <span>{message}</span>
           <button type="button" onClick={() => setMessage('')}>
             Fermer

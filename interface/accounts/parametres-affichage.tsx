@@ -2,7 +2,8 @@
 // example records.
 
 import { useRef, useState } from 'react';
-import { chargerExemples, effacerExemples } from '../records/store';
+import { useDialogue } from '../outils/useDialogue';
+import { chargerExemples, compterExemples, effacerExemples } from '../records/store';
 import { messageErreurMagasin } from '../records/store-erreurs';
 import {
   ECART_LIBELLE_MAX,
@@ -15,7 +16,11 @@ import {
   type ValeursAffichage,
 } from '../shell/affichage';
 import { useCompact } from '../shell/crochets';
-import { messageExemplesCrees, messageExemplesSupprimes } from './parametres';
+import {
+  messageExemplesCrees,
+  messageExemplesSupprimes,
+  questionEffacerExemples,
+} from './parametres';
 
 export interface ProprietesCarteAffichage {
   id: string;
@@ -145,12 +150,63 @@ function Densite({ compteId, compact }: { compteId?: string | null; compact: boo
   );
 }
 
+/** "Effacer les exemples" asks first, with the number of records that will go. */
+function ConfirmationEffacerExemples(p: {
+  nombre: number;
+  surAnnuler(): void;
+  surConfirmer(): void;
+}) {
+  const racine = useDialogue<HTMLDivElement>(p.surAnnuler);
+  return (
+    <div className="riviro-voile" ref={racine}>
+      <div
+        className="riviro-dialogue"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="titre-effacer-exemples"
+        data-testid="confirmer-effacer-exemples"
+      >
+        <h2 id="titre-effacer-exemples">Effacer les exemples</h2>
+        <p data-testid="question-effacer-exemples">{questionEffacerExemples(p.nombre)}</p>
+        <div className="riviro-dialogue-actions">
+          <button type="button" className="riviro-btn" onClick={p.surAnnuler}>
+            Annuler
+          </button>
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-danger"
+            data-testid="btn-confirmer-effacer-exemples"
+            onClick={p.surConfirmer}
+          >
+            Effacer les exemples
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
 export function CarteAffichage(props: ProprietesCarteAffichage) {
   const [enCours, setEnCours] = useState(false);
+  const [aEffacer, setAEffacer] = useState<number | null>(null);
   const compact = useCompact();
+
+  async function demanderEffacement() {
+    if (enCours) return;
+    let nombre: number;
+    try {
+      nombre = await compterExemples();
+    } catch (e) {
+      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
+      return;
+    }
+    if (nombre === 0) void exemples('effacer');
+    else setAEffacer(nombre);
+  }
 
   async function exemples(action: 'charger' | 'effacer') {
     if (enCours) return;
+    setAEffacer(null);
     setEnCours(true);
     try {
       const n =
@@ -197,11 +253,18 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
           className="riviro-btn riviro-btn-danger"
           data-testid="effacer-exemples"
           disabled={enCours}
-          onClick={() => void exemples('effacer')}
+          onClick={() => void demanderEffacement()}
         >
           Effacer les exemples
         </button>
       </div>
+      {aEffacer !== null && (
+        <ConfirmationEffacerExemples
+          nombre={aEffacer}
+          surAnnuler={() => setAEffacer(null)}
+          surConfirmer={() => void exemples('effacer')}
+        />
+      )}
     </section>
   );
 }

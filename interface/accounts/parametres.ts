@@ -15,6 +15,12 @@ export const messageExemplesCrees = (n: number) => `${n} exemples créés.`;
 export const messageExemplesSupprimes = (n: number) =>
   `${n} exemples supprimés (vos fiches réelles sont préservées).`;
 
+/** What "Effacer les exemples" asks before deleting. */
+export const questionEffacerExemples = (n: number) =>
+  n === 1
+    ? "1 fiche d'exemple sera supprimée. Vos fiches réelles sont préservées."
+    : `${n} fiches d'exemple seront supprimées. Vos fiches réelles sont préservées.`;
+
 export type ChampImage = 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl';
 export type DrapeauImage = 'afficherLogo' | 'apposerSignature' | 'apposerCachet';
 

@@ -2,6 +2,7 @@
 // screen, paging, and the print, save, share and external actions the caller supplies.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useActionUnique } from '../outils/useActionUnique';
 import { useDialogue } from '../outils/useDialogue';
 import { aujourdhui } from '../records/dates';
 import {
@@ -201,6 +202,8 @@ export function Apercu(p: ProprietesApercu) {
       setStatutPropre('Partage PDF impossible.');
     }
   };
+  // A second tap while the share sheet is being prepared does not prepare a second one.
+  const [partagerUneFois] = useActionUnique(partager);
   const changerZoom = (nouveau: number) => {
     setMode('manual');
     setZoom(nouveau);
@@ -407,7 +410,7 @@ export function Apercu(p: ProprietesApercu) {
               type="button"
               className="riviro-btn"
               data-testid="apercu-partager"
-              onClick={() => void partager()}
+              onClick={() => void partagerUneFois()}
             >
               <Icone nom="partage" /> Partager
             </button>

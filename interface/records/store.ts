@@ -331,6 +331,17 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
 }
 
 /** Deletes every record whose `est_exemple` is exactly true; returns how many. */
+/** How many example records the module tables hold (what `effacerExemples` would delete). */
+export async function compterExemples(): Promise<number> {
+  let nb = 0;
+  for (const module of MODULES) {
+    nb += await tableModule(module.table)
+      .filter((f) => f.est_exemple === true)
+      .count();
+  }
+  return nb;
+}
+
 export async function effacerExemples(utilisateur: string): Promise<number> {
   let nb = 0;
   for (const module of MODULES) {

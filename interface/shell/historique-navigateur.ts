@@ -30,6 +30,9 @@ export function suivreHistorique(
   fenetre: Window = window,
 ): SynchroHistorique {
   const historique = fenetre.history;
+  // The program puts the scroll back itself (a list's position on return); the browser's own
+  // restoring on each traversal would undo it.
+  historique.scrollRestoration = 'manual';
   // A reload keeps the entries of the page before it: this one counts as the first again.
   historique.replaceState({ [CLE]: 0 }, '');
   let niveau = 0;

@@ -39,6 +39,7 @@ import { sourceFiche, useSortiesModule } from './useSortiesModule';
 import { useTelephone } from './useTelephone';
 import { ConfirmationSuppression, VueFiche } from './VueFiche';
 import { useRetourModule } from './useRetourModule';
+import { useRaccourcisModule } from './useRaccourcisModule';
 
 type Proprietes = ProprietesEcranModule & { readonly memoire: MemoireContextes };
 
@@ -207,6 +208,7 @@ export function EcranModuleVues(p: Proprietes) {
       }
     }
     setSuppression(null);
+    ids.forEach(formulaire.oublierEdition);
     liste.setSelection((s) => new Set([...s].filter((x) => !ids.includes(x))));
     if (vue === 'fiche' && ouverte && ids.includes(String(ouverte.id))) revenirListe();
     await liste.recharger();
@@ -251,6 +253,14 @@ export function EcranModuleVues(p: Proprietes) {
     vue,
     quitterFormulaire: () => formulaire.quitter(false),
     quitterFiche: revenirListe,
+  });
+
+  useRaccourcisModule({
+    vue,
+    peutEnregistrer: formulaire.etat !== null && !formulaire.etat.conflit,
+    enregistrer: () => void formulaire.enregistrer(),
+    nouveau: droits.peutEcrire ? ouvrirNouveau : undefined,
+    fermerVue: vue === 'formulaire' ? () => formulaire.quitter(false) : revenirListe,
   });
 
   const visibles = liste.visibles;
@@ -386,8 +396,9 @@ export function EcranModuleVues(p: Proprietes) {
                 modeAlignement={modeAlignement}
                 onTiroir={() => setTiroir((t) => !t)}
                 onImporter={(f) => void importer(f)}
+                sortieEnCours={sorties.sortieEnCours}
                 onExporterCsv={() =>
-                  void exporterCsv(module, visibles).then((r) => r.message && setMessage(r.message))
+                  void sorties.sortir(async () => (await exporterCsv(module, visibles)).message)
                 }
                 onOrientation={(o) => sorties.changerOrientation('liste', o)}
                 onAlignement={basculerAlignement}
@@ -484,6 +495,7 @@ export function EcranModuleVues(p: Proprietes) {
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
           orientation={sorties.orientationFiche}
+          sortieEnCours={sorties.sortieEnCours}
           onOrientation={(o) => sorties.changerOrientation('fiche', o)}
           onSupprimer={() =>
             demanderSuppression([String(ouverte.id)], `cette fiche (${module.objetCentral})`)

@@ -1,12 +1,13 @@
 // The record form view: title, "S'entraîner sur ce formulaire", the generated grid of fields,
 // "Annuler" and the submit button, and the unsaved-changes dialog.
 
-import { useMemo, type FormEvent } from 'react';
+import { useEffect, useMemo, type FormEvent } from 'react';
 import type { Structure } from '../../accounts/structure';
 import type { DefinitionModule } from '../catalogue';
 import { ATTRIBUTS_GRILLE_FORMULAIRE, miseEnPageFormulaire } from '../mise-en-page';
 import { DEVISE_DEFAUT } from '../nombres';
 import { DialogueConflitFormulaire } from '../../collaboration/DialogueConflitFormulaire';
+import { useDialogue } from '../../outils/useDialogue';
 import { ChampFormulaire } from './ChampFormulaire';
 import { valeursCalculees } from './formulaire-valeurs';
 import type { ControleFormulaire, EtatFormulaire } from './useFormulaire';
@@ -30,6 +31,16 @@ export function Formulaire(p: ProprietesFormulaire) {
   );
   const calculees = useMemo(() => valeursCalculees(module, etat.valeurs), [module, etat.valeurs]);
   const nouveau = etat.idEdition === null;
+  // A save refused by the checks brings the first field in error into view, with the focus.
+  const { erreurs } = etat;
+  useEffect(() => {
+    const premier = module.champs.find((c) => erreurs[c.cle]);
+    const element = premier ? document.getElementById(`f-${premier.cle}`) : null;
+    if (!element) return;
+    element.focus({ preventScroll: true });
+    // (Absent from the test DOM.)
+    element.scrollIntoView?.({ block: 'center' });
+  }, [erreurs, module]);
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
     void controle.enregistrer();
@@ -88,8 +99,9 @@ export function Formulaire(p: ProprietesFormulaire) {
 }
 
 function DialogueProtection({ controle }: { controle: ControleFormulaire }) {
+  const racine = useDialogue<HTMLDivElement>(controle.fermerDialogue);
   return (
-    <div className="riviro-voile" data-testid="modal-protection-saisie">
+    <div className="riviro-voile" data-testid="modal-protection-saisie" ref={racine}>
       <div
         className="riviro-dialogue"
         role="dialog"

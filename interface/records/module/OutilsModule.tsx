@@ -16,6 +16,8 @@ export interface ProprietesOutils {
   readonly orientationListe: OrientationA4;
   readonly libelleAlignement: string;
   readonly modeAlignement: boolean;
+  /** An output (CSV, blank form) runs: their buttons wait. */
+  readonly sortieEnCours?: boolean;
   readonly onTiroir: () => void;
   readonly onImporter: (fichier: File) => void;
   readonly onExporterCsv: () => void;
@@ -63,7 +65,7 @@ export function OutilsModule(p: ProprietesOutils) {
         type="button"
         className="riviro-btn"
         data-testid={`csv-export-${id}`}
-        disabled={p.listeVide}
+        disabled={p.listeVide || p.sortieEnCours}
         onClick={choisir(p.onExporterCsv)}
       >
         CSV
@@ -98,6 +100,7 @@ export function OutilsModule(p: ProprietesOutils) {
         type="button"
         className="riviro-btn"
         data-testid={`fiche-vierge-${id}`}
+        disabled={p.sortieEnCours}
         onClick={choisir(p.onFicheVierge)}
       >
         Fiche vierge

@@ -23,6 +23,8 @@ export interface ProprietesVueFiche {
   readonly peutEcrire: boolean;
   readonly peutSupprimer: boolean;
   readonly orientation: OrientationA4;
+  /** An output (print, PDF, WhatsApp) runs: the output buttons wait. */
+  readonly sortieEnCours?: boolean;
   readonly onOrientation: (o: OrientationA4) => void;
   readonly onSupprimer: () => void;
   readonly onModifier: () => void;
@@ -108,7 +110,12 @@ export function VueFiche(p: ProprietesVueFiche) {
             Modifier
           </button>
         ) : null}
-        <button type="button" className="riviro-btn" onClick={p.onWhatsApp}>
+        <button
+          type="button"
+          className="riviro-btn"
+          disabled={p.sortieEnCours}
+          onClick={p.onWhatsApp}
+        >
           WhatsApp
         </button>
         <SelecteurOrientation
@@ -125,6 +132,7 @@ export function VueFiche(p: ProprietesVueFiche) {
           type="button"
           className="riviro-btn"
           data-testid={`imprimer-${id}`}
+          disabled={p.sortieEnCours}
           onClick={p.onImprimer}
         >
           Imprimer
@@ -133,6 +141,7 @@ export function VueFiche(p: ProprietesVueFiche) {
           type="button"
           className="riviro-btn"
           data-testid={`pdf-${id}`}
+          disabled={p.sortieEnCours && !p.telephone}
           onClick={p.telephone ? p.onApercu : p.onExporter}
         >
           {p.telephone ? 'PDF interne' : 'Exporter PDF'}

@@ -74,6 +74,60 @@ export function ecrireBrouillon(stockage: StockageBrouillon | null, cle: string,
   }
 }
 
+/**
+ * The draft of an edit of record `id`, beside the new record's draft of the same module and
+ * mode: "riviro-draft-{module id}-op-edit-{id}" (or "-form-edit-" in training mode).
+ */
+export function cleBrouillonEdition(idModule: string, formation: boolean, id: string): string {
+  return `${cleBrouillon(idModule, formation)}-edit-${id}`;
+}
+
+/** An edit's draft: the version the edit started from and the values typed so far. */
+export interface BrouillonEdition {
+  readonly base_version: number;
+  readonly valeurs: Valeurs;
+}
+
+/** The stored edit draft, or null when absent or unreadable. */
+export function lireBrouillonEdition(
+  stockage: StockageBrouillon | null,
+  cle: string,
+): BrouillonEdition | null {
+  try {
+    const texte = stockage?.getItem(cle);
+    const valeur: unknown = texte ? JSON.parse(texte) : null;
+    if (typeof valeur !== 'object' || valeur === null) return null;
+    const { base_version, valeurs } = valeur as Partial<BrouillonEdition>;
+    if (typeof base_version !== 'number' || !Number.isInteger(base_version) || base_version < 0) {
+      return null;
+    }
+    if (typeof valeurs !== 'object' || valeurs === null || Array.isArray(valeurs)) return null;
+    return { base_version, valeurs: { ...valeurs } };
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * An edit reopened over its draft: the stored values overlaid with the typed ones (fields of the
+ * module only; the id stays the record's) and the version the edit started from, so that saving
+ * over a record changed since still asks which version to keep.
+ */
+export function valeursEditionReprise(
+  module: DefinitionModule,
+  fiche: ValeursFiche,
+  brouillon: BrouillonEdition,
+): { valeurs: Valeurs; baseVersion: number } {
+  const valeurs = valeursEdition(module, fiche);
+  for (const champ of module.champs) {
+    if (champ.cle in brouillon.valeurs) valeurs[champ.cle] = brouillon.valeurs[champ.cle];
+  }
+  return { valeurs, baseVersion: brouillon.base_version };
+}
+
+export const MESSAGE_BROUILLON_EDITION_REPRIS =
+  'Modifications non enregistrées de cette fiche reprises depuis le brouillon.';
+
 export function effacerBrouillon(stockage: StockageBrouillon | null, cle: string) {
   try {
     stockage?.removeItem(cle);

@@ -1,7 +1,7 @@
 // State and operations of the record form: opening (defaults and draft, or a record), changes
 // with the draft, saving through the store or the change submitter, leaving.
 
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import type { DefinitionModule } from '../catalogue';
@@ -10,6 +10,10 @@ import { messageErreurMagasin } from '../store-erreurs';
 import type { ValeursFiche } from '../types';
 import {
   cleBrouillon,
+  cleBrouillonEdition,
+  lireBrouillonEdition,
+  MESSAGE_BROUILLON_EDITION_REPRIS,
+  valeursEditionReprise,
   completerPourSoumission,
   ecrireBrouillon,
   effacerBrouillon,
@@ -89,18 +93,27 @@ export function useFormulaire(o: OptionsFormulaire) {
     });
   }, [cle, o.module]);
 
+  const { surMessage } = o;
   const ouvrirEdition = useCallback(
     (fiche: ValeursFiche) => {
+      const idEdition = String(fiche.id);
+      // An edit left by a reload or a closed window comes back with what was typed.
+      const brouillon = lireBrouillonEdition(
+        stockageLocal(),
+        cleBrouillonEdition(o.module.id, o.formation, idEdition),
+      );
+      const reprise = brouillon ? valeursEditionReprise(o.module, fiche, brouillon) : null;
       setEtat({
-        valeurs: valeursEdition(o.module, fiche),
-        idEdition: String(fiche.id),
-        baseVersion: versionDeBase(fiche),
+        valeurs: reprise?.valeurs ?? valeursEdition(o.module, fiche),
+        idEdition,
+        baseVersion: reprise?.baseVersion ?? versionDeBase(fiche),
         erreurs: {},
-        sale: false,
+        sale: reprise !== null,
         dialogue: false,
       });
+      if (reprise) surMessage(MESSAGE_BROUILLON_EDITION_REPRIS);
     },
-    [o.module],
+    [o.module, o.formation, surMessage],
   );
 
   const changer = useCallback(
@@ -109,16 +122,49 @@ export function useFormulaire(o: OptionsFormulaire) {
         if (!e) return e;
         const valeurs = { ...e.valeurs, [champ]: valeur };
         if (!e.idEdition) ecrireBrouillon(stockageLocal(), cle, valeurs);
+        else {
+          ecrireBrouillon(
+            stockageLocal(),
+            cleBrouillonEdition(o.module.id, o.formation, e.idEdition),
+            {
+              base_version: e.baseVersion ?? 1,
+              valeurs,
+            },
+          );
+        }
         return { ...e, valeurs, sale: true };
       });
     },
-    [cle],
+    [cle, o.module.id, o.formation],
+  );
+
+  /** An edit left from the form (saved, cancelled, abandoned) drops its draft. */
+  const oublierEdition = useCallback(
+    (idEdition: string | null | undefined) => {
+      if (idEdition) {
+        effacerBrouillon(stockageLocal(), cleBrouillonEdition(o.module.id, o.formation, idEdition));
+      }
+    },
+    [o.module.id, o.formation],
   );
 
   const fermer = useCallback(() => {
+    oublierEdition(etat?.idEdition);
     setEtat(null);
     o.surQuitte();
-  }, [o]);
+  }, [o, etat?.idEdition, oublierEdition]);
+
+  // Leaving the page (reload, closed tab or window) with unsaved changes asks first.
+  const sale = etat?.sale === true;
+  useEffect(() => {
+    if (!sale) return undefined;
+    const avertir = (e: BeforeUnloadEvent) => {
+      e.preventDefault();
+      e.returnValue = '';
+    };
+    window.addEventListener('beforeunload', avertir);
+    return () => window.removeEventListener('beforeunload', avertir);
+  }, [sale]);
 
   const quitter = useCallback(
     (force: boolean) => {
@@ -189,12 +235,13 @@ export function useFormulaire(o: OptionsFormulaire) {
         return false;
       }
       if (!etat.idEdition) effacerBrouillon(stockageLocal(), cle);
+      else oublierEdition(etat.idEdition);
       o.surMessage(issue.message || (etat.idEdition ? MESSAGE_MODIFIE : MESSAGE_CREE));
       setEtat(null);
       o.surEnregistre(issue.fiche ?? fiche);
       return true;
     },
-    [etat, o, cle, fermer],
+    [etat, o, cle, fermer, oublierEdition],
   );
   // A double click or a second Enter while the first save runs would store the record twice.
   const [enregistrerGarde, enregistrement] = useActionUnique(enregistrerUneFois);
@@ -223,6 +270,7 @@ export function useFormulaire(o: OptionsFormulaire) {
   return {
     etat,
     enregistrement,
+    oublierEdition,
     ouvrirNouveau,
     ouvrirEdition,
     changer,

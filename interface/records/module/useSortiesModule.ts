@@ -7,6 +7,7 @@ import type { OrientationA4 } from '../../documents/modele';
 import { memoriserOrientation, orientationDe } from '../../documents/orientation';
 import type { ReglagesTableau } from '../../documents/reglages-tableau';
 import { envoyerRecapitulatifWhatsApp } from '../../documents/sorties-documents';
+import { useActionUnique } from '../../outils/useActionUnique';
 import type { DefinitionModule } from '../catalogue';
 import type { FicheLue } from '../store';
 import { fichesComptees } from './liste-visible';
@@ -62,22 +63,28 @@ export function useSortiesModule(
     return orientationDeType(source.type);
   }
 
+  // One output at a time: a double click on "Exporter PDF" writes one file, not two, and a
+  // print or a share started meanwhile waits for the user to try again.
+  const [sortir, sortieEnCours] = useActionUnique(async (action: () => Promise<string>) => {
+    const message = await action();
+    if (message) surMessage(message);
+  });
   const exporter = async (source: SourceDocument, ouvrir = false) => {
     const { document, orientation } = documentDe(source);
-    surMessage(await exporterPdf(module.id, document, orientation, ouvrir));
+    await sortir(() => exporterPdf(module.id, document, orientation, ouvrir));
   };
   const imprimerSource = async (source: SourceDocument) => {
     const { document, orientation } = documentDe(source);
-    surMessage(await imprimer(document, orientation));
+    await sortir(() => imprimer(document, orientation));
   };
-  const exporterFicheVierge = async () => {
-    surMessage(await ficheVierge(module, structure, listeChangee ? orientationListe : undefined));
-  };
-  const whatsApp = async (fiche: FicheLue) => {
-    surMessage(await envoyerRecapitulatifWhatsApp(module, fiche, structure));
-  };
+  const exporterFicheVierge = () =>
+    sortir(() => ficheVierge(module, structure, listeChangee ? orientationListe : undefined));
+  const whatsApp = (fiche: FicheLue) =>
+    sortir(() => envoyerRecapitulatifWhatsApp(module, fiche, structure));
 
   return {
+    sortir,
+    sortieEnCours,
     orientationListe,
     orientationFiche,
     apercu,
