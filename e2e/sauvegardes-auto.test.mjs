@@ -135,6 +135,8 @@ describe('sauvegardes automatiques', () => {
     const dialogue = new DialogueSauvegarde(autre.page);
     await dialogue.ouvrirRestauration(fichier);
     await dialogue.valider(PHRASE);
+    await autre.page.getByTestId('exporter-copie-restauration').uncheck();
+    await dialogue.confirmer();
     assert.equal(
       await dialogue.attendreFermeture(),
       'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',

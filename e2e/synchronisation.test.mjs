@@ -257,6 +257,13 @@ describe('sauvegarde chiffrée', () => {
     assert.deepEqual(await journal(page), journalAvant);
 
     await dialogue.valider('phrase du siège');
+    const { lignes } = await dialogue.confirmation();
+    assert.ok(
+      lignes.every(([, sauvegarde, aujourdhui]) => sauvegarde === '3' && aujourdhui === '0'),
+    );
+    // No automatic backup here: the export of the current (empty) data is left unticked.
+    await page.getByTestId('exporter-copie-restauration').uncheck();
+    await dialogue.confirmer();
     assert.equal(
       await dialogue.attendreFermeture(),
       'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',

@@ -104,6 +104,27 @@ export class DialogueSauvegarde {
     await this.phrase.fill(phrase);
     await this.page.getByTestId('btn-valider-sauvegarde').click();
   }
+  /** Waits for a restore's confirmation; returns its date line and rows [module, backup, today]. */
+  async confirmation() {
+    const etape = this.page.getByTestId('confirmation-restauration');
+    await etape.waitFor({ timeout: 60000 });
+    const lignes = await etape
+      .getByTestId('ligne-restauration')
+      .evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText)));
+    return { date: await this.page.getByTestId('date-sauvegarde-restauree').innerText(), lignes };
+  }
+  /** Confirms the restore shown. */
+  async confirmer() {
+    await this.confirmation();
+    await this.page.getByTestId('btn-valider-sauvegarde').click();
+  }
+  /** Restores a file with its passphrase, confirming; returns the settings message. */
+  async restaurer(chemin, phrase) {
+    await this.ouvrirRestauration(chemin);
+    await this.valider(phrase);
+    await this.confirmer();
+    return this.attendreFermeture();
+  }
   /** Waits for the dialog to close; returns the settings message. */
   async attendreFermeture() {
     await this.racine.waitFor({ state: 'detached', timeout: 60000 });

@@ -6,13 +6,28 @@ import { CarteOrientations } from '../documents/orientation-carte';
 import { useActionUnique } from '../outils/useActionUnique';
 import { enregistrerStructure } from '../records/store-parametres';
 import { causeErreurMagasin, messageErreurMagasin } from '../records/store-erreurs';
-import { DialogueSauvegarde, type EtatDialogueSauvegarde } from './DialogueSauvegarde';
+import { serveurProprietaire } from '../collaboration/proprietaire';
+import {
+  DialogueSauvegarde,
+  type ConfirmationRestauration,
+  type EtatDialogueSauvegarde,
+} from './DialogueSauvegarde';
 import { CarteSauvegardesAuto } from './SauvegardesAuto';
 import { MESSAGE_ENREGISTRE } from './parametres';
 import { CarteAffichage } from './parametres-affichage';
 import { CarteIdentite } from './parametres-identite';
 import { CarteVisuels, type ActionsVisuels } from './parametres-visuels';
-import { exporterSauvegarde, restaurerSauvegarde } from './sauvegarde';
+import {
+  appliquerSauvegarde,
+  exporterSauvegarde,
+  ouvrirSauvegarde,
+  resumerRestauration,
+} from './sauvegarde';
+import {
+  lireCleAuto,
+  sauvegardesAutoDisponibles,
+  sauvegarderAutomatiquement,
+} from './sauvegarde-auto';
 import { MESSAGE_SAUVEGARDE_ECHEC, messageSauvegardeRestauree } from './sauvegarde-enveloppe';
 import type { Structure } from './structure';
 import './EcranParametres.css';
@@ -101,8 +116,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
   async function validerSauvegarde(
     etat: EtatDialogueSauvegarde,
     phrase: string,
-    progression: (faites: number, total: number) => void,
-  ) {
+  ): Promise<void | ConfirmationRestauration> {
     if (etat.mode === 'export') {
       let resultat;
       try {
@@ -114,11 +128,73 @@ export function EcranParametres(props: ProprietesEcranParametres) {
       signaler(resultat.message);
       return;
     }
-    const r = await restaurerSauvegarde(etat.texte, phrase, props.utilisateur, progression);
-    if (r.structure) changer(r.structure);
-    props.surRecompter?.();
-    fermerSauvegarde();
-    signaler(messageSauvegardeRestauree(r.tables, r.fiches));
+    return preparerRestauration(etat.texte, phrase);
+  }
+
+  /**
+   * Decrypts the backup and gives the confirmation to show; on confirmation, keeps a copy of
+   * the current data, stops the Wi-Fi sharing (a restore publishes nothing), then restores.
+   */
+  async function preparerRestauration(
+    texte: string,
+    phrase: string,
+  ): Promise<ConfirmationRestauration> {
+    const ouverte = await ouvrirSauvegarde(texte, phrase);
+    const resume = await resumerRestauration(ouverte);
+    const copieAuto = sauvegardesAutoDisponibles() && (await lireCleAuto()) !== null;
+    const partageWifi = serveurProprietaire.lire().actif;
+    return {
+      resume,
+      copieAuto,
+      partageWifi,
+      surConfirmer: async ({ exporterCopie }, progression) => {
+        const copie = await copierAvantRestauration(copieAuto, exporterCopie, phrase);
+        if (serveurProprietaire.lire().actif) {
+          // Changes the team's devices sent are taken in first, then the sharing stops.
+          await serveurProprietaire.cycle();
+          await serveurProprietaire.basculer(props.utilisateur);
+          if (serveurProprietaire.lire().actif) {
+            throw new Error("Le partage Wi-Fi n'a pas pu être arrêté : rien n'a été restauré.");
+          }
+        }
+        const r = await appliquerSauvegarde(ouverte, props.utilisateur, progression);
+        if (r.structure) changer(r.structure);
+        props.surRecompter?.();
+        fermerSauvegarde();
+        signaler(messageSauvegardeRestauree(r.tables, r.fiches) + copie);
+      },
+    };
+  }
+
+  /** The copy of the current data kept before a restore; the text the message adds. */
+  async function copierAvantRestauration(
+    copieAuto: boolean,
+    exporterCopie: boolean,
+    phrase: string,
+  ): Promise<string> {
+    if (copieAuto) {
+      const r = await sauvegarderAutomatiquement('demandee');
+      if (r.etat !== 'faite') {
+        const raison = r.etat === 'echec' ? r.raison : 'sauvegarde automatique indisponible.';
+        throw new Error(
+          `Copie des données actuelles impossible : ${raison} Rien n'a été restauré.`,
+        );
+      }
+      return ` Données d'avant la restauration gardées dans « ${r.nom} ».`;
+    }
+    if (!exporterCopie) return '';
+    let r;
+    try {
+      r = await exporterSauvegarde(courante.current, phrase);
+    } catch (e) {
+      throw new Error(`Copie des données actuelles impossible : ${texteEchecSauvegarde(e)}`);
+    }
+    if (!r.ok) {
+      throw new Error(
+        `Copie des données actuelles impossible : ${r.message} Rien n'a été restauré.`,
+      );
+    }
+    return ` Données d'avant la restauration : ${r.message}`;
   }
 
   const actionsVisuels: ActionsVisuels = {
@@ -167,9 +243,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
           key={etatSauvegarde.mode}
           mode={etatSauvegarde.mode}
           surFermer={fermerSauvegarde}
-          surValider={(phrase, progression) =>
-            validerSauvegarde(etatSauvegarde, phrase, progression)
-          }
+          surValider={(phrase) => validerSauvegarde(etatSauvegarde, phrase)}
         />
       )}
     </section>

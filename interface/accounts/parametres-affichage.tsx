@@ -21,6 +21,7 @@ import {
   messageExemplesSupprimes,
   questionEffacerExemples,
 } from './parametres';
+import { MESSAGE_RESTAURATION_IMPOSSIBLE, texteSiSauvegarde } from './sauvegarde-enveloppe';
 
 export interface ProprietesCarteAffichage {
   id: string;
@@ -42,7 +43,10 @@ function BoutonRestaurer(props: { surTexte?(texte: string): void; signaler(m: st
     if (choix.current) choix.current.value = '';
     if (!fichier) return;
     try {
-      props.surTexte?.(await fichier.text());
+      // What cannot be a backup is refused from its size and opening bytes, unread.
+      const texte = await texteSiSauvegarde(fichier);
+      if (texte === null) props.signaler(MESSAGE_RESTAURATION_IMPOSSIBLE);
+      else props.surTexte?.(texte);
     } catch (e) {
       props.signaler(`Lecture impossible : ${e instanceof Error ? e.message : String(e)}`);
     }

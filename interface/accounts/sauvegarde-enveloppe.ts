@@ -272,6 +272,8 @@ export interface ContenuRestaure {
   tables: Map<string, Fiche[]>;
   /** The settings object, when the backup holds one. */
   structure?: Record<string, unknown>;
+  /** The backup's export instant, when it holds one. */
+  exporteLe?: string;
 }
 
 /**
@@ -288,7 +290,38 @@ export function lireContenuSauvegarde(valeur: unknown): ContenuRestaure | null {
     tables.set(module.table, liste);
   }
   const structure = estObjet(valeur.structure) ? valeur.structure : undefined;
-  return structure ? { tables, structure } : { tables };
+  const exporteLe = typeof valeur.exporte_le === 'string' ? valeur.exporte_le : undefined;
+  return {
+    tables,
+    ...(structure ? { structure } : {}),
+    ...(exporteLe ? { exporteLe } : {}),
+  };
+}
+
+/** Bytes read from the start of a chosen file to tell whether it can be a backup. */
+export const OCTETS_DEBUT_SAUVEGARDE = 512;
+
+/**
+ * Whether a file's opening text can begin a backup envelope: an object (after white space or
+ * a byte order mark) whose first member name starts, in plain ASCII text. Random bytes, images,
+ * archives and other binary files fail here, before the file is read whole.
+ */
+export function debutSauvegardePlausible(debut: string): boolean {
+  const t = debut.replace(/^\uFEFF/, '');
+  // eslint-disable-next-line no-control-regex
+  return /^\s*\{\s*"/.test(t) && !/[^\x09\x0A\x0D\x20-\x7E]/.test(t);
+}
+
+/**
+ * A chosen file's text when its size and opening bytes allow a backup; null, with only those
+ * bytes read, when they do not.
+ */
+export async function texteSiSauvegarde(
+  fichier: Pick<Blob, 'size' | 'slice' | 'text'>,
+): Promise<string | null> {
+  if (fichier.size < 40) return null;
+  const debut = await fichier.slice(0, OCTETS_DEBUT_SAUVEGARDE).text();
+  return debutSauvegardePlausible(debut) ? fichier.text() : null;
 }
 
 export const MESSAGE_PHRASE_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { APP } from '../records/catalogue';
-import { enregistrerFiche, lireTable, supprimerFiches } from '../records/store';
+import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../records/store';
 import { configurerMagasin, magasin } from '../records/store-base';
 import { enregistrerStructure } from '../records/store-parametres';
 import {
@@ -32,6 +32,7 @@ import {
   lireEnveloppe,
   octetsContenuSauvegarde,
   texteEnveloppe,
+  texteSiSauvegarde,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
 import { structureParDefaut } from './structure';
@@ -174,7 +175,7 @@ describe('backup and restore', () => {
     };
   }
 
-  it('restores every table and the settings, journals once and keeps markers and journal', async () => {
+  it('restores every table and the settings, journals once and marks what it removed', async () => {
     await donnees();
     const base64 = await fichierSauvegarde(
       { ...structureParDefaut(), nomOrganisme: 'Garde Plus' },
@@ -195,7 +196,15 @@ describe('backup and restore', () => {
     expect(await tableBrute(T2)).toEqual(sauvees.t2);
     expect((await lireTable(T1)).map((f) => f.id).sort()).toEqual(['a', 'b']);
     const apres = await etat();
-    expect(apres.meta).toEqual(avant.meta);
+    // The record made since the backup is marked deleted, beside the earlier markers, so that
+    // a package from another device cannot bring it back unseen.
+    expect((await lireTombstones()).map((t) => [t.table, t.id, t.deleted_by])).toEqual([
+      [T2, 'vieux', 'Patron'],
+      [T1, 'nouveau', 'proprietaire'],
+    ]);
+    expect(apres.meta.filter((m) => m.cle !== 'tombstones_sync')).toEqual(
+      avant.meta.filter((m) => m.cle !== 'tombstones_sync'),
+    );
     expect(apres.journal.slice(0, -1)).toEqual(avant.journal);
     expect(apres.journal.at(-1)).toMatchObject({
       utilisateur: 'proprietaire',
@@ -299,5 +308,42 @@ describe('backup and restore', () => {
     const c = contenuSauvegarde('t', { nomOrganisme: 'A' }, new Map([[T1, [f]]]) as never);
     expect(Object.keys(c)).toEqual(['application', 'exporte_le', 'structure', T1]);
     expect(c.application).toBe(APP.identifiantPaquet);
+  });
+});
+
+describe('choosing a file to restore', () => {
+  /** A file that records what is read of it. */
+  function fichier(debut: string, taille: number) {
+    const lus: string[] = [];
+    const blob = new Blob([debut]);
+    return {
+      lus,
+      size: taille,
+      slice: (a?: number, b?: number) => {
+        lus.push(`slice ${a}-${b}`);
+        return blob.slice(a, b);
+      },
+      text: () => {
+        lus.push('tout');
+        return blob.text();
+      },
+    };
+  }
+
+  it.each([
+    ['random bytes', '\u0089PNG\r\n\u001a\n\u0000\u0000 IHDR'.padEnd(600, '\u0007'), 300 << 20],
+    ['a text that is not JSON', 'Bonjour, voici mes notes de la semaine '.repeat(20), 300 << 20],
+    ['an empty file', '', 0],
+  ])('refuses %s from its opening bytes, unread', async (_cas, debut, taille) => {
+    const f = fichier(debut, taille);
+    expect(await texteSiSauvegarde(f)).toBeNull();
+    expect(f.lus.every((l) => l !== 'tout')).toBe(true);
+  });
+
+  it('reads a backup whole', async () => {
+    const texte = '{\n  "version": 1,\n  "algorithme": "AES-256-GCM",\n  "iterations": 600000}';
+    const f = fichier(texte, texte.length);
+    expect(await texteSiSauvegarde(f)).toBe(texte);
+    expect(f.lus).toEqual(['slice 0-512', 'tout']);
   });
 });

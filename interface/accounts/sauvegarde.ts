@@ -27,6 +27,7 @@ import {
   nomFichierSauvegarde,
   octetsContenuSauvegarde,
   octetsEnveloppe,
+  type ContenuRestaure,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
 import { CLE_STRUCTURE, lireStructure, type Structure } from './structure';
@@ -150,19 +151,11 @@ export class ErreurRestauration extends Error {
   }
 }
 
-/**
- * Restores a backup file's text with its passphrase. Decrypting and checking come first and
- * change nothing; then every module table of the backup is emptied and refilled, the settings
- * replaced and "RESTAURATION_SAUVEGARDE" journaled in ONE transaction, so that a failure leaves
- * the device exactly as it was. Tables absent from the backup, accounts, markers, invitations
- * and the journal's earlier entries are untouched.
- */
-export async function restaurerSauvegarde(
-  texte: string,
-  phrase: string,
-  utilisateur: string,
-  progression?: Progression,
-): Promise<ResultatRestauration> {
+/** A backup decrypted and checked, not yet applied. */
+export type SauvegardeOuverte = ContenuRestaure;
+
+/** Decrypts and checks a backup file's text; changes nothing. Throws `ErreurRestauration`. */
+export async function ouvrirSauvegarde(texte: string, phrase: string): Promise<SauvegardeOuverte> {
   const enveloppe = lireEnveloppe(texte);
   if (!enveloppe) throw new ErreurRestauration();
   let contenu;
@@ -172,20 +165,69 @@ export async function restaurerSauvegarde(
     throw new ErreurRestauration();
   }
   if (!contenu) throw new ErreurRestauration();
-  const { tables, structure } = contenu;
+  return contenu;
+}
+
+/** One module of the restore's confirmation: its records in the backup and today. */
+export interface ModuleARestaurer {
+  module: string;
+  table: string;
+  /** Null when the backup does not hold the table: it is left as it is. */
+  sauvegarde: number | null;
+  actuelles: number;
+}
+
+/** What the confirmation shows before a restore. */
+export interface ResumeRestauration {
+  /** The backup's export instant, when it has one. */
+  exporteLe: string | null;
+  modules: ModuleARestaurer[];
+  /** Whether the organisation's settings will be replaced. */
+  structure: boolean;
+}
+
+export async function resumerRestauration(s: SauvegardeOuverte): Promise<ResumeRestauration> {
+  const actuelles = await tablesCompletes();
+  return {
+    exporteLe: s.exporteLe ?? null,
+    structure: s.structure !== undefined,
+    modules: MODULES.map((m) => ({
+      module: m.nomCourt,
+      table: m.table,
+      sauvegarde: s.tables.get(m.table)?.length ?? null,
+      actuelles: actuelles.get(m.table)?.length ?? 0,
+    })),
+  };
+}
+
+/**
+ * Applies an opened backup: every module table of the backup is emptied and refilled, the
+ * records it removes get a deletion marker (those it brings back lose theirs), the settings are
+ * replaced and "RESTAURATION_SAUVEGARDE" journaled, in ONE transaction, so that a failure
+ * leaves the device exactly as it was. Tables absent from the backup, accounts, invitations and
+ * the journal's earlier entries are untouched.
+ */
+export async function appliquerSauvegarde(
+  s: SauvegardeOuverte,
+  utilisateur: string,
+  progression?: Progression,
+): Promise<ResultatRestauration> {
+  const { tables, structure } = s;
   const fiches = [...tables.values()].reduce((n, l) => n + l.length, 0);
+  const auteur = utilisateur || 'proprietaire';
   try {
     await remplacerTables({
       tables,
       parametres: structure ? [{ cle: CLE_STRUCTURE, valeur: structure }] : [],
       journal: [
         {
-          utilisateur: utilisateur || 'proprietaire',
+          utilisateur: auteur,
           action: 'RESTAURATION_SAUVEGARDE',
           cible: 'base_locale',
           details: `tables=${tables.size};lignes=${fiches}`,
         },
       ],
+      marquer: { utilisateur: auteur, maintenant: new Date().toISOString() },
       progression,
     });
   } catch {
@@ -194,4 +236,14 @@ export async function restaurerSauvegarde(
   const resultat: ResultatRestauration = { tables: tables.size, fiches };
   if (structure) resultat.structure = lireStructure(structure);
   return resultat;
+}
+
+/** Restores a backup file's text with its passphrase: `ouvrirSauvegarde`, then `appliquerSauvegarde`. */
+export async function restaurerSauvegarde(
+  texte: string,
+  phrase: string,
+  utilisateur: string,
+  progression?: Progression,
+): Promise<ResultatRestauration> {
+  return appliquerSauvegarde(await ouvrirSauvegarde(texte, phrase), utilisateur, progression);
 }

@@ -7,6 +7,8 @@ import Dexie, { type Transaction } from 'dexie';
 import { ajouterEntreesJournal, type EntreeAJournaliser } from '../accounts/journal';
 import { estTableModule } from './catalogue';
 import { apresValidation, enTransaction, magasin } from './store-base';
+import { CLE_TOMBSTONES } from './store-schema';
+import { fusionnerListes, listeTombstones, type Tombstone } from './store-tombstones';
 import type { Fiche } from './types';
 
 export type { EntreeAJournaliser } from '../accounts/journal';
@@ -123,6 +125,12 @@ export interface Remplacement {
   parametres?: readonly ParametreRemplace[];
   /** Entries journaled after the writes. */
   journal?: readonly EntreeAJournaliser[];
+  /**
+   * When given, the records a refilled table loses get a deletion marker (by this account, at
+   * this instant) and the records it gets back lose theirs, so that the markers say what the
+   * tables hold and a later package cannot bring the removed records back.
+   */
+  marquer?: { utilisateur: string; maintenant: string };
   progression?: Progression;
 }
 
@@ -140,7 +148,12 @@ export function remplacerTables(r: Remplacement): Promise<number> {
   }
   const parametres = r.parametres ?? [];
   const journal = r.journal ?? [];
-  const portee = [...r.tables.keys(), ...(parametres.length > 0 ? ['parametres'] : []), 'journal'];
+  const portee = [
+    ...r.tables.keys(),
+    ...(parametres.length > 0 ? ['parametres'] : []),
+    ...(r.marquer ? ['meta'] : []),
+    'journal',
+  ];
   const total = [...r.tables.values()].reduce((n, f) => n + f.length, 0);
   let faites = 0;
   r.progression?.(0, total);
@@ -148,11 +161,34 @@ export function remplacerTables(r: Remplacement): Promise<number> {
     faites += n;
     r.progression?.(faites, total);
   };
+  const marques: Tombstone[] = [];
+  const revenues = new Set<string>();
   return enTransaction(portee, async (tx) => {
     for (const [table, fiches] of r.tables) {
+      if (r.marquer) {
+        const { utilisateur, maintenant } = r.marquer;
+        const gardees = new Set(fiches.map((f) => f.id));
+        for (const f of fiches) revenues.add(`${table}|${f.id}`);
+        const avant = (await magasin().table(table).toCollection().primaryKeys()) as string[];
+        for (const id of avant) {
+          if (!gardees.has(id)) {
+            marques.push({ table, id, deleted_at: maintenant, deleted_by: utilisateur });
+          }
+        }
+      }
       await magasin().table(table).clear();
       apresValidation(tx, table, { remplacement: true });
       await ecrireTranches(tx, table, fiches, avancer);
+    }
+    if (r.marquer) {
+      const ligne = await magasin().table('meta').get(CLE_TOMBSTONES);
+      const liste = listeTombstones(ligne?.valeur).filter(
+        (t) => !revenues.has(`${t.table}|${t.id}`),
+      );
+      await magasin()
+        .table('meta')
+        .put({ cle: CLE_TOMBSTONES, valeur: fusionnerListes(liste, marques) });
+      apresValidation(tx, 'meta', {});
     }
     for (const p of parametres) {
       await magasin().table('parametres').put({ cle: p.cle, valeur: p.valeur });
