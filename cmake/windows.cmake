@@ -53,7 +53,7 @@ target_compile_definitions(riviro_noyau PUBLIC
   RIVIRO_HOTE_WHATSAPP="${RIVIRO_WHATSAPP}"
   RIVIRO_VERSION="${PROJECT_VERSION}")
 find_package(Threads REQUIRED)
-target_link_libraries(riviro_noyau PUBLIC Threads::Threads z ws2_32 bcrypt shell32 ole32 uuid)
+target_link_libraries(riviro_noyau PUBLIC Threads::Threads z ws2_32 bcrypt shell32 ole32 uuid advapi32)
 
 # The program.
 file(GLOB RIVIRO_SOURCES_WINDOWS CONFIGURE_DEPENDS src/main/*_windows.cpp)
@@ -73,7 +73,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # The host's suites that hold for both systems, and the Windows cases.
 set(RIVIRO_TESTS_PORTABLES
-  commandes_test connexion_test documents_test fichiers_noms_test http_test
+  commandes_test connexion_test documents_test fichiers_noms_test http_test pont_local_test
   serveur_socket_test wifi_etat_test wifi_publication_test wifi_routes_test wifi_runtime_test
   wifi_snapshot_partiel_test)
 set(RIVIRO_SOURCES_TESTS)
@@ -83,7 +83,8 @@ foreach(suite IN LISTS RIVIRO_TESTS_PORTABLES)
   endif()
 endforeach()
 file(GLOB RIVIRO_SOURCES_TESTS_WINDOWS CONFIGURE_DEPENDS tests/windows/*.cpp)
-add_executable(riviro_tests ${RIVIRO_SOURCES_TESTS} ${RIVIRO_SOURCES_TESTS_WINDOWS})
+add_executable(riviro_tests ${RIVIRO_SOURCES_TESTS} ${RIVIRO_SOURCES_TESTS_WINDOWS}
+               src/main/navigateur_windows.cpp)
 target_include_directories(riviro_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(riviro_tests PRIVATE riviro_noyau riviro_table_documents gtest_main)
 target_compile_definitions(riviro_tests PRIVATE RIVIRO_DIST="${CMAKE_SOURCE_DIR}/dist"

@@ -32,6 +32,8 @@ import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
 import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
 import { demarrerSauvegardesAuto } from '../accounts/sauvegarde-auto-planif';
+import { sauvegarderAutomatiquement } from '../accounts/sauvegarde-auto';
+import { surMomentsDeSauvegarde } from '../hote/fenetre-navigateur';
 import { lireComptes } from '../records/store-comptes';
 import { lireToken } from '../collaboration/client';
 import { EcranRejoindre } from '../collaboration/EcranRejoindre';
@@ -211,6 +213,14 @@ export function App() {
   // Automatic backups on the main device, from start-up to the window's close.
   useEffect(
     () => (charge && !estSecondaire ? demarrerSauvegardesAuto() : undefined),
+    [charge, estSecondaire],
+  );
+  // A window that is a browser (Windows) cannot wait at its close: the page backs up itself.
+  useEffect(
+    () =>
+      charge && !estSecondaire
+        ? surMomentsDeSauvegarde(() => void sauvegarderAutomatiquement('fermeture'))
+        : undefined,
     [charge, estSecondaire],
   );
 

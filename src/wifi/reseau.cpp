@@ -131,4 +131,21 @@ std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::stri
   return Ecouteur{descripteur, ntohs(lie.sin_port)};
 }
 
+std::variant<Ecouteur, std::string> ouvrirEcouteurFixe(std::uint16_t port,
+                                                       std::string_view adresse) {
+  in_addr lien{};
+  if (inet_pton(AF_INET, std::string(adresse).c_str(), &lien) != 1)
+    return "adresse invalide";
+  std::error_code erreur;
+  const ps::Socket descripteur = lierTcp(ntohl(lien.s_addr), port, erreur);
+  if (descripteur == ps::SOCKET_ABSENT)
+    return erreurSysteme(erreur);
+  if (!ps::rendreNonBloquant(descripteur, true)) {
+    erreur = ps::derniereErreurSocket();
+    ps::fermerSocket(descripteur);
+    return erreurSysteme(erreur);
+  }
+  return Ecouteur{descripteur, port};
+}
+
 }  // namespace riviro::wifi

@@ -31,4 +31,9 @@ struct Ecouteur {
 [[nodiscard]] std::variant<Ecouteur, std::string>
 ouvrirEcouteur(std::uint16_t port, std::string_view adresse = "0.0.0.0");
 
+/// A non-blocking TCP listener on `adresse`:`port` exactly, or the system's reason (in French
+/// when it is a usual one) why that port cannot be had.
+[[nodiscard]] std::variant<Ecouteur, std::string> ouvrirEcouteurFixe(std::uint16_t port,
+                                                                     std::string_view adresse);
+
 }  // namespace riviro::wifi
