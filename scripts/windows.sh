@@ -8,10 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ ! -x build/riviro_generer_table ] || [ ! -f dist/index.html ]; then
+if [ ! -f build/CMakeCache.txt ]; then
   echo "Construisez d'abord l'édition Linux : bash scripts/installer.sh" >&2
   exit 1
 fi
+# The interface (dist/) and the table generator are the Linux build's: brought up to date first.
+cmake --build build >/dev/null
 
 if [ ! -f build-windows/CMakeCache.txt ]; then
   cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
