@@ -243,9 +243,9 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
     await app2.initialiser({ identifiant: 'Patron', structure: 'Nouveau poste' });
     await app2.ouvrirParametres();
     const dialogue = new DialogueSauvegarde(autre.page);
-    await dialogue.ouvrirRestauration(path.join(dossier, nom));
-    await dialogue.valider(PHRASE);
-    assert.match(await dialogue.attendreFermeture(), /^Sauvegarde restaurée : /);
+    // The copy of the data before the restore is written through the bridge too.
+    const message = await dialogue.restaurer(path.join(dossier, nom), PHRASE);
+    assert.match(message, /^Sauvegarde restaurée : .* Fichier enregistré dans : C:\\/);
     assert.deepEqual(
       (await lireTableBase(autre.page, 'contrats_gardiennage')).map((c) => c.nom_client),
       avant,
