@@ -16,6 +16,10 @@ constexpr std::uint64_t ID_REVEIL = 1;
 /// Connections accepted in one turn of the loop, so that a flood cannot starve the others.
 constexpr int ACCEPTATIONS_PAR_TOUR = 64;
 constexpr std::size_t CONNEXIONS_MIN = 16;
+/// Bytes one connection may write per turn of the loop: a turn stays short (a few hundred
+/// microseconds even with many fast readers of large answers), so new requests are read and
+/// answered between the slices of the large ones.
+constexpr std::size_t ECRITURE_PAR_TOUR = 256 * 1024;
 
 using Horloge = std::chrono::steady_clock;
 
@@ -109,7 +113,23 @@ struct ServeurConnexions::Entree {
   bool soumise = false;     // handed to a worker
   /// Set when the connection is closed: a worker that has not started its request skips it.
   std::shared_ptr<std::atomic<bool>> abandonnee = std::make_shared<std::atomic<bool>>(false);
+  std::uint64_t tour = 0;  // the loop's turn its write budget belongs to
+  bool enReprise = false;  // listed to write again next turn
 };
+
+void ServeurConnexions::preparerTour(Entree& entree) {
+  if (entree.tour != tour_) {
+    entree.tour = tour_;
+    entree.flux.nouveauTour(ECRITURE_PAR_TOUR);
+  }
+}
+
+void ServeurConnexions::noterReprise(std::uint64_t id, Entree& entree) {
+  if (entree.flux.aReprendre() && !entree.enReprise) {
+    entree.enReprise = true;
+    aReprendre_.push_back(id);
+  }
+}
 
 ServeurConnexions::ServeurConnexions(int ecouteur, ReglagesServeur reglages, Traitement traiter)
     : reglages_(reglages), traiter_(std::move(traiter)), ecouteur_(ecouteur) {
@@ -150,7 +170,10 @@ void ServeurConnexions::boucle() {
   Instant finArret{};
   bool enArret = false;
   for (;;) {
-    const std::size_t nombre = veilleur_->attendre(evenements, PAS_VERIFICATION, ID_REVEIL);
+    ++tour_;
+    // Answers left unfinished by their budget go on at once; otherwise wait for events.
+    const auto attente = aReprendre_.empty() ? PAS_VERIFICATION : std::chrono::milliseconds(0);
+    const std::size_t nombre = veilleur_->attendre(evenements, attente, ID_REVEIL);
     const Instant maintenant = Horloge::now();
     for (std::size_t i = 0; i < nombre; ++i) {
       const auto [id, lisible, inscriptible] = evenements[i];
@@ -160,14 +183,17 @@ void ServeurConnexions::boucle() {
       } else if (id == ID_REVEIL) {
         prendreReponses(maintenant);
       } else if (const auto trouve = connexions_.find(id); trouve != connexions_.end()) {
-        http::Connexion& connexion = trouve->second->connexion;
+        Entree& entree = *trouve->second;
+        preparerTour(entree);
         if (lisible)
-          connexion.lisible(maintenant);
+          entree.connexion.lisible(maintenant);
         if (inscriptible)
-          connexion.inscriptible(maintenant);
+          entree.connexion.inscriptible(maintenant);
+        noterReprise(id, entree);
         suivre(id, maintenant);
       }
     }
+    reprendreEcritures(maintenant);
     if (arret_.load() && !enArret) {
       enArret = true;
       finArret = maintenant + DELAI_FIN_ARRET;
@@ -319,7 +345,26 @@ void ServeurConnexions::prendreReponses(Instant maintenant) {
     const auto trouve = connexions_.find(id);
     if (trouve == connexions_.end())
       continue;
-    trouve->second->connexion.repondre(std::move(reponse), maintenant);
+    Entree& entree = *trouve->second;
+    preparerTour(entree);
+    entree.connexion.repondre(std::move(reponse), maintenant);
+    noterReprise(id, entree);
+    suivre(id, maintenant);
+  }
+}
+
+void ServeurConnexions::reprendreEcritures(Instant maintenant) {
+  std::vector<std::uint64_t> reprises;
+  reprises.swap(aReprendre_);
+  for (const std::uint64_t id : reprises) {
+    const auto trouve = connexions_.find(id);
+    if (trouve == connexions_.end())
+      continue;
+    Entree& entree = *trouve->second;
+    entree.enReprise = false;
+    preparerTour(entree);
+    entree.connexion.inscriptible(maintenant);
+    noterReprise(id, entree);
     suivre(id, maintenant);
   }
 }

@@ -98,6 +98,11 @@ class ServeurConnexions {
   void faireDeLaPlace();
   void suivre(std::uint64_t id, Instant maintenant);
   void prendreReponses(Instant maintenant);
+  /// Gives a connection this turn's write budget (once per turn).
+  void preparerTour(Entree& entree);
+  /// Lists a connection whose write stopped at its budget, to go on next turn.
+  void noterReprise(std::uint64_t id, Entree& entree);
+  void reprendreEcritures(Instant maintenant);
   void verifierDelais(Instant maintenant);
   void fermer(std::uint64_t id);
   void fermerEcouteur();
@@ -116,6 +121,8 @@ class ServeurConnexions {
   std::size_t corpsEnCours_ = 0;
   Instant pauseEcouteJusqua_{};
   bool ecouteSuspendue_ = false;
+  std::uint64_t tour_ = 0;
+  std::vector<std::uint64_t> aReprendre_;
 
   std::mutex verrouReponses_;
   std::vector<std::pair<std::uint64_t, http::Reponse>> reponses_;

@@ -3,6 +3,7 @@
 #include "plateforme/sockets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace riviro::http {
@@ -81,10 +82,31 @@ std::ptrdiff_t FluxSocketNonBloquant::lire(std::span<char> tampon) {
 }
 
 std::ptrdiff_t FluxSocketNonBloquant::ecrire(std::span<const std::string_view> parties) {
+  if (budget_ == 0) {
+    aReprendre_ = true;
+    return ATTENTE;
+  }
+  // The parts, cut at what this turn's budget allows.
+  std::array<std::string_view, 16> coupees{};
+  std::size_t nombre = 0;
+  std::size_t permis = budget_;
+  for (const std::string_view partie : parties) {
+    if (nombre == coupees.size() || permis == 0)
+      break;
+    if (partie.empty())
+      continue;
+    coupees[nombre++] = partie.substr(0, permis);
+    permis -= coupees[nombre - 1].size();
+  }
+  if (nombre == 0)
+    return 0;
   for (;;) {
-    const std::ptrdiff_t ecrit = ps::envoyer(descripteur_, parties);
-    if (ecrit >= 0)
+    const std::ptrdiff_t ecrit =
+        ps::envoyer(descripteur_, std::span<const std::string_view>(coupees.data(), nombre));
+    if (ecrit >= 0) {
+      budget_ -= static_cast<std::size_t>(ecrit);
       return ecrit;
+    }
     const std::error_code erreur = ps::derniereErreurSocket();
     if (ps::interrompu(erreur))
       continue;

@@ -6,6 +6,7 @@
 #include "wifi/http.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace riviro::http {
@@ -31,6 +32,11 @@ class FluxSocket : public Flux {
 };
 
 /// Owns an accepted non-blocking socket and closes it when destroyed.
+///
+/// Writes are rationed per turn of the event loop: once `budget` bytes are written since
+/// nouveauTour(), ecrire() answers ATTENTE and aReprendre() turns true, and the loop resumes the
+/// stream on its next turn. One fast reader of a large answer cannot hold the loop thread, and
+/// the others' requests, for the whole answer.
 class FluxSocketNonBloquant : public FluxNonBloquant {
  public:
   explicit FluxSocketNonBloquant(int descripteur) : descripteur_(descripteur) {}
@@ -42,8 +48,17 @@ class FluxSocketNonBloquant : public FluxNonBloquant {
   std::ptrdiff_t ecrire(std::span<const std::string_view> parties) override;
   [[nodiscard]] int descripteur() const { return descripteur_; }
 
+  void nouveauTour(std::size_t budget) {
+    budget_ = budget;
+    aReprendre_ = false;
+  }
+  /// True when the last write stopped at the turn's budget rather than on a full socket.
+  [[nodiscard]] bool aReprendre() const { return aReprendre_; }
+
  private:
   int descripteur_;
+  std::size_t budget_ = SIZE_MAX;
+  bool aReprendre_ = false;
 };
 
 }  // namespace riviro::http
