@@ -16,11 +16,22 @@
 //                               publish after one change (<apres>, <avant>, <apres>… in turn),
 //                               and the publish by changes (<aller> from <avant> to <apres>,
 //                               <retour> back, in turn), each through the command table.
+//   banc_wifi attaque <port> <chemin> <document> <secondes>
+//                               latency of normal GETs of <chemin> (one every 100 ms) on
+//                               127.0.0.1:<port>, for <secondes> each: while <document> is
+//                               asked 400 times a second by 4 clients that close at once, then
+//                               while 16 clients read it to the end at full speed.
+//   banc_wifi attaque-interne <secondes>
+//                               the same on the real server in process, with the table's
+//                               largest document, then while 16 sessions send 65 KB
+//                               "If-None-Match" lists; beside each normal request, the owner's
+//                               tirer_mutations_wifi and maj_snapshot_wifi (1,000 records).
 //   banc_wifi charge <port> <chemin> <secondes>
 //                               latency of normal GETs of <chemin> on 127.0.0.1:<port> (one
 //                               every 50 ms) while 1,000 idle connections and 300 slowloris
 //                               clients (a byte every 2 s) are held open, each reopened when
 //                               the server closes it.
+#include "charge/attaques.hpp"
 #include "main/commandes_application.hpp"
 #include "wifi/wifi_runtime.hpp"
 
@@ -128,6 +139,17 @@ double mediane(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+/// The key and bytes of the embedded table's largest document.
+std::pair<std::string, std::string> plusGrosDocument() {
+  std::pair<std::string, std::string> plus;
+  for (const EntreeDocument& entree : tableDocuments()) {
+    const auto octets = decompresser(entree);
+    if (octets && octets->size() > plus.second.size())
+      plus = {std::string(entree.cle), std::string(octets->begin(), octets->end())};
+  }
+  return plus;
+}
+
 int servir(const std::string& dossier) {
   auto runtime = std::make_shared<WifiRuntime>(configurationBanc());
   auto statut = runtime->demarrer(0, snapshotDeBanc(10'000));
@@ -138,16 +160,21 @@ int servir(const std::string& dossier) {
   const auto port =
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string login = corpsDe(requete(
-      port, "POST /api/wifi/login HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " +
-                std::to_string(corps.size()) + "\r\n\r\n" + corps));
+  const std::string login =
+      corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                            "application/json\r\nContent-Length: " +
+                                std::to_string(corps.size()) + "\r\n\r\n" + corps));
   const std::string jeton(json::parse(login).at("token").as_string());
   std::ofstream(dossier + "/port") << port;
   std::ofstream(dossier + "/jeton") << jeton;
   std::ofstream(dossier + "/info", std::ios::binary)
-      << corpsDe(requete(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"));
-  std::ofstream(dossier + "/snapshot", std::ios::binary) << corpsDe(requete(
-      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n"));
+      << corpsDe(requete(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  std::ofstream(dossier + "/snapshot", std::ios::binary) << corpsDe(
+      requete(port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                        jeton + "\r\n\r\n"));
+  const auto [cle, octets] = plusGrosDocument();
+  std::ofstream(dossier + "/chemin-document") << cle;
+  std::ofstream(dossier + "/document", std::ios::binary) << octets;
   std::ofstream(dossier + "/pret") << "1";
   std::string ligne;
   while (std::getline(std::cin, ligne)) {
@@ -182,8 +209,8 @@ int mesurer() {
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
   const std::string jeton(
-      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nContent-Type: "
-                                        "application/json\r\nContent-Length: " +
+      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                        "Content-Type: application/json\r\nContent-Length: " +
                                             std::to_string(corps.size()) + "\r\n\r\n" + corps)))
           .at("token")
           .as_string());
@@ -191,7 +218,7 @@ int mesurer() {
     const std::string m = R"({"op_uuid":"op)" + std::to_string(i) +
                           R"(","type":"upsert","table":"module1","record":{"id":"n)" +
                           std::to_string(i) + R"("}})";
-    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nContent-Type: "
+    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                   "application/json\r\nAuthorization: Bearer " +
                       jeton + "\r\nContent-Length: " + std::to_string(m.size()) + "\r\n\r\n" + m);
   }
@@ -226,7 +253,7 @@ int mesurer() {
       prochainOctet += std::chrono::seconds(2);
     }
     const auto t = Horloge_::now();
-    const std::string r = requete(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n");
+    const std::string r = requete(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     latences.push_back(ms(Horloge_::now() - t));
     reussies += r.starts_with("HTTP/1.1 200") ? 1 : 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -274,7 +301,10 @@ int charge(std::uint16_t port, const std::string& chemin, int secondes) {
   std::size_t reouvertes = 0;
   const auto fin = Horloge_::now() + std::chrono::seconds(secondes);
   auto prochainOctet = Horloge_::now() + std::chrono::seconds(2);
-  const std::string normale = "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  // "Connection: close", as a phone's request: without it nginx keeps the connection open for
+  // its keep-alive time and reading to the end would time that instead of the answer.
+  const std::string normale =
+      "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   while (Horloge_::now() < fin) {
     std::vector<pollfd> attente;
     for (const Hostile& h : hostiles)
@@ -316,6 +346,98 @@ int charge(std::uint16_t port, const std::string& chemin, int secondes) {
     if (h.s >= 0)
       close(h.s);
   }
+  return 0;
+}
+
+void imprimerPhase(const char* nom, const wifi::attaques::Sondage& s, std::uint64_t hostiles,
+                   bool proprietaire) {
+  std::printf("%-44s normales %3zu (%d échecs) p50 %7.2f ms p99 %7.2f ms max %7.2f ms", nom,
+              s.requetes.ms.size(), s.requetes.echecs, s.requetes.centile(50),
+              s.requetes.centile(99), s.requetes.maximum());
+  if (proprietaire) {
+    std::printf(" | tirer p50 %.3f p99 %.3f ms | publier p50 %.2f p99 %.2f ms",
+                s.tirages.centile(50), s.tirages.centile(99), s.publications.centile(50),
+                s.publications.centile(99));
+  }
+  std::printf(" | %llu hostiles\n", static_cast<unsigned long long>(hostiles));
+}
+
+/// The two floods of a document, against any server; `runtime` (in process) adds the owner's
+/// commands to the probe.
+void floodsDocument(std::uint16_t port, const std::string& normale, const std::string& document,
+                    int secondes, WifiRuntime* runtime, const std::string& snapshot) {
+  namespace a = wifi::attaques;
+  const std::chrono::milliseconds duree(secondes * 1000);
+  {
+    const a::Attaquants flot(port, std::vector<std::string>(4, a::get(document)),
+                             a::Maniere::EnvoyerEtFermer, 100);
+    const a::Sondage s = a::sonder(port, normale, runtime, snapshot, duree);
+    imprimerPhase("document demandé puis abandonné, 400/s :", s, flot.envoyees(), runtime);
+    std::printf("p99_ms_flot %.3f\n", s.requetes.centile(99));
+  }
+  {
+    const a::Attaquants lecteurs(port, std::vector<std::string>(16, a::get(document)),
+                                 a::Maniere::LireTout);
+    const a::Sondage s = a::sonder(port, normale, runtime, snapshot, duree);
+    imprimerPhase("document lu à pleine vitesse, 16 clients :", s, lecteurs.envoyees(), runtime);
+    std::printf("p99_ms_lecteurs %.3f\n", s.requetes.centile(99));
+  }
+}
+
+int attaque(std::uint16_t port, const std::string& chemin, const std::string& document,
+            int secondes) {
+  floodsDocument(port, wifi::attaques::get(chemin), document, secondes, nullptr, {});
+  return 0;
+}
+
+int attaqueInterne(int secondes) {
+  namespace a = wifi::attaques;
+  json::value donnees = json::parse(snapshotDeBanc(1'000));
+  json::array& comptes = donnees.at("comptes").as_array();
+  for (int i = 0; i < 16; ++i) {
+    comptes.push_back(json::object{{"id", "l" + std::to_string(i)},
+                                   {"identifiant", "lecteur" + std::to_string(i)},
+                                   {"role", "lecteur"},
+                                   {"pin_hash_hex", "p"},
+                                   {"actif", true}});
+  }
+  const std::string snapshot = json::serialize(donnees);
+  WifiRuntime runtime(configurationBanc());
+  auto statut = runtime.demarrer(0, snapshot);
+  if (auto* erreur = std::get_if<std::string>(&statut)) {
+    std::cerr << *erreur << "\n";
+    return 1;
+  }
+  const auto port =
+      static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
+  const std::string document = plusGrosDocument().first;
+  const std::string normale = a::get("/api/wifi/info");
+  const std::chrono::milliseconds duree(secondes * 1000);
+  std::printf("plus gros document : %s (%zu octets) ; snapshot du propriétaire %.2f Mo\n",
+              document.c_str(), plusGrosDocument().second.size(),
+              static_cast<double>(snapshot.size()) / 1e6);
+  const a::Sondage calme = a::sonder(port, normale, &runtime, snapshot, duree);
+  imprimerPhase("sans attaque :", calme, 0, true);
+  floodsDocument(port, normale, document, secondes, &runtime, snapshot);
+  const std::string liste = a::listeEtiquettesGeante();
+  std::vector<std::string> requetes;
+  for (int i = 0; i < 16; ++i) {
+    const std::string corps =
+        R"({"identifiant":"lecteur)" + std::to_string(i) + R"(","pin_hash_hex":"p"})";
+    const std::string jeton(
+        json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: "
+                                          "127.0.0.1\r\nContent-Type: application/json\r\n"
+                                          "Content-Length: " +
+                                              std::to_string(corps.size()) + "\r\n\r\n" + corps)))
+            .at("token")
+            .as_string());
+    requetes.push_back(
+        a::get("/api/wifi/snapshot", "Authorization: Bearer " + jeton + "\r\n" + liste));
+  }
+  const a::Attaquants sessions(port, requetes, a::Maniere::LireTout);
+  const a::Sondage s = a::sonder(port, normale, &runtime, snapshot, duree);
+  imprimerPhase("16 sessions, If-None-Match de 65 Ko :", s, sessions.envoyees(), true);
+  runtime.arreter();
   return 0;
 }
 
@@ -564,10 +686,16 @@ int main(int argc, char** argv) {
   if (mode == "cycle" && argc > 3)
     return cycle(argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 15, argc > 6 ? argv[5] : "",
                  argc > 6 ? argv[6] : "");
+  if (mode == "attaque" && argc > 5)
+    return attaque(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], argv[4],
+                   std::stoi(argv[5]));
+  if (mode == "attaque-interne" && argc > 2)
+    return attaqueInterne(std::stoi(argv[2]));
   if (mode == "charge" && argc > 4)
     return charge(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
   std::cerr << "usage : banc_wifi servir <dossier> | banc_wifi mesurer | banc_wifi telephones | "
                "banc_wifi cycle <avant> <apres> [tours] [<aller> <retour>] | banc_wifi charge "
-               "<port> <chemin> <secondes>\n";
+               "<port> <chemin> <secondes> | banc_wifi attaque <port> <chemin> <document> "
+               "<secondes> | banc_wifi attaque-interne <secondes>\n";
   return 2;
 }

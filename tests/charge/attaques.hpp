@@ -175,10 +175,11 @@ inline Sondage sonder(std::uint16_t port, const std::string& normale, WifiRuntim
   return sondage;
 }
 
-/// A GET of `chemin` as a browser on the office network sends it.
+/// A GET of `chemin`, one request per connection, with the extra header lines `enTetes`
+/// (no Accept-Encoding: every server sends the same bytes).
 inline std::string get(const std::string& chemin, const std::string& enTetes = {}) {
-  return "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip, deflate\r\n" +
-         enTetes + "\r\n";
+  return "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + enTetes +
+         "\r\n";
 }
 
 /// An "If-None-Match" header naming about 21,600 revisions (65 KB with the request line), none of
