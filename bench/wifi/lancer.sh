@@ -151,12 +151,14 @@ build/riviro_banc_wifi attaque "$port_defaut" /api/wifi/info "$document" "$duree
 printf 'serveur  : %s\n' "$(grep -v '^p99_ms' "$travail/flot-serveur")"
 printf 'nginx    : %s\n' "$(grep -v '^p99_ms' "$travail/flot-nginx")"
 kill "$pid_nginx_defaut" 2>/dev/null || true
-for phase in flot lecteurs; do
-  a=$(awk -v p="p99_ms_$phase" '$1 == p {print $2}' "$travail/flot-serveur")
-  b=$(awk -v p="p99_ms_$phase" '$1 == p {print $2}' "$travail/flot-nginx")
-  awk -v a="$a" -v b="$b" -v p="$phase" \
-    'BEGIN { printf "ratio p99 serveur / nginx, %s : %.2f (cible <= 2)\n", p, a / b }'
-done
+ratio_phase() { # phase, label
+  local a b
+  a=$(awk -v p="p99_ms_$1" '$1 == p {print $2}' "$travail/flot-serveur")
+  b=$(awk -v p="p99_ms_$1" '$1 == p {print $2}' "$travail/flot-nginx")
+  awk -v a="$a" -v b="$b" -v l="$2" 'BEGIN { printf "ratio p99 serveur / nginx, %s : %.2f\n", l, a / b }'
+}
+ratio_phase flot "document demandé puis abandonné (cible <= 2)"
+ratio_phase lecteurs "document lu à pleine vitesse (pour information)"
 echo "Le serveur en processus sous les mêmes flots, puis 16 sessions If-None-Match de 65 Ko, avec"
 echo "tirer_mutations_wifi et maj_snapshot_wifi du propriétaire toutes les 100 ms :"
 build/riviro_banc_wifi attaque-interne "$duree" | grep -v '^p99_ms'
