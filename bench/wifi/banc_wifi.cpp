@@ -33,6 +33,7 @@
 //                               the server closes it.
 #include "charge/attaques.hpp"
 #include "main/commandes_application.hpp"
+#include "reseau_essai.hpp"
 #include "wifi/wifi_runtime.hpp"
 
 #include <arpa/inet.h>
@@ -107,30 +108,10 @@ ConfigurationWifi configurationBanc() {
   return c;
 }
 
-/// Status and body of one request to 127.0.0.1:port.
-std::string requete(std::uint16_t port, const std::string& brut) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return {};
-  }
-  send(s, brut.data(), brut.size(), MSG_NOSIGNAL);
-  std::string recu;
-  char tampon[65536];
-  for (ssize_t n; (n = recv(s, tampon, sizeof tampon, 0)) > 0;)
-    recu.append(tampon, static_cast<std::size_t>(n));
-  close(s);
-  return recu;
-}
-
-std::string corpsDe(const std::string& reponse) {
-  const auto fin = reponse.find("\r\n\r\n");
-  return fin == std::string::npos ? std::string() : reponse.substr(fin + 4);
-}
+using wifi::essais::connecter;
+using wifi::essais::corpsDe;
+using wifi::essais::echanger;
+using wifi::essais::postJson;
 
 double ms(Horloge_::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -160,18 +141,15 @@ int servir(const std::string& dossier) {
   const auto port =
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string login =
-      corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                            "application/json\r\nContent-Length: " +
-                                std::to_string(corps.size()) + "\r\n\r\n" + corps));
+  const std::string login = corpsDe(echanger(port, postJson("/api/wifi/login", corps)));
   const std::string jeton(json::parse(login).at("token").as_string());
   std::ofstream(dossier + "/port") << port;
   std::ofstream(dossier + "/jeton") << jeton;
   std::ofstream(dossier + "/info", std::ios::binary)
-      << corpsDe(requete(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  std::ofstream(dossier + "/snapshot", std::ios::binary) << corpsDe(
-      requete(port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-                        jeton + "\r\n\r\n"));
+      << corpsDe(echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  std::ofstream(dossier + "/snapshot", std::ios::binary) << corpsDe(echanger(
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton +
+                "\r\n\r\n"));
   const auto [cle, octets] = plusGrosDocument();
   std::ofstream(dossier + "/chemin-document") << cle;
   std::ofstream(dossier + "/document", std::ios::binary) << octets;
@@ -208,19 +186,14 @@ int mesurer() {
   const auto port =
       static_cast<std::uint16_t>(std::get<json::object>(statut).at("port").to_number<int>());
   const std::string corps = R"({"identifiant":"agent","pin_hash_hex":"pin"})";
-  const std::string jeton(
-      json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                        "Content-Type: application/json\r\nContent-Length: " +
-                                            std::to_string(corps.size()) + "\r\n\r\n" + corps)))
-          .at("token")
-          .as_string());
+  const std::string jeton(json::parse(corpsDe(echanger(port, postJson("/api/wifi/login", corps))))
+                              .at("token")
+                              .as_string());
   for (int i = 0; i < 200; ++i) {
     const std::string m = R"({"op_uuid":"op)" + std::to_string(i) +
                           R"(","type":"upsert","table":"module1","record":{"id":"n)" +
                           std::to_string(i) + R"("}})";
-    requete(port, "POST /api/wifi/mutate HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                  "application/json\r\nAuthorization: Bearer " +
-                      jeton + "\r\nContent-Length: " + std::to_string(m.size()) + "\r\n\r\n" + m);
+    echanger(port, postJson("/api/wifi/mutate", m, jeton));
   }
   auto debut = Horloge_::now();
   const ResultatCommande tire = table.appeler("tirer_mutations_wifi", json::object{});
@@ -253,7 +226,7 @@ int mesurer() {
       prochainOctet += std::chrono::seconds(2);
     }
     const auto t = Horloge_::now();
-    const std::string r = requete(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string r = echanger(port, "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     latences.push_back(ms(Horloge_::now() - t));
     reussies += r.starts_with("HTTP/1.1 200") ? 1 : 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -268,19 +241,6 @@ int mesurer() {
   return 0;
 }
 
-int connecterBanc(std::uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
 int charge(std::uint16_t port, const std::string& chemin, int secondes) {
   const std::string lent = "GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lent: ";
   struct Hostile {
@@ -289,7 +249,7 @@ int charge(std::uint16_t port, const std::string& chemin, int secondes) {
   };
   std::vector<Hostile> hostiles;
   const auto ouvrir = [&](bool estLent) {
-    Hostile h{connecterBanc(port), estLent};
+    Hostile h{connecter(port), estLent};
     if (h.s >= 0 && estLent)
       send(h.s, lent.data(), lent.size(), MSG_NOSIGNAL);
     return h;
@@ -329,7 +289,7 @@ int charge(std::uint16_t port, const std::string& chemin, int secondes) {
       prochainOctet += std::chrono::seconds(2);
     }
     const auto t = Horloge_::now();
-    const std::string r = requete(port, normale);
+    const std::string r = echanger(port, normale);
     latences.push_back(ms(Horloge_::now() - t));
     echecs += r.starts_with("HTTP/1.1 200") ? 0 : 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -394,13 +354,8 @@ int attaqueInterne(int secondes) {
   namespace a = wifi::attaques;
   json::value donnees = json::parse(snapshotDeBanc(1'000));
   json::array& comptes = donnees.at("comptes").as_array();
-  for (int i = 0; i < 16; ++i) {
-    comptes.push_back(json::object{{"id", "l" + std::to_string(i)},
-                                   {"identifiant", "lecteur" + std::to_string(i)},
-                                   {"role", "lecteur"},
-                                   {"pin_hash_hex", "p"},
-                                   {"actif", true}});
-  }
+  for (json::value& lecteur : a::comptesLecteurs(16))
+    comptes.push_back(std::move(lecteur));
   const std::string snapshot = json::serialize(donnees);
   WifiRuntime runtime(configurationBanc());
   auto statut = runtime.demarrer(0, snapshot);
@@ -419,21 +374,9 @@ int attaqueInterne(int secondes) {
   const a::Sondage calme = a::sonder(port, normale, &runtime, snapshot, duree);
   imprimerPhase("sans attaque :", calme, 0, true);
   floodsDocument(port, normale, document, secondes, &runtime, snapshot);
-  const std::string liste = a::listeEtiquettesGeante();
-  std::vector<std::string> requetes;
-  for (int i = 0; i < 16; ++i) {
-    const std::string corps =
-        R"({"identifiant":"lecteur)" + std::to_string(i) + R"(","pin_hash_hex":"p"})";
-    const std::string jeton(
-        json::parse(corpsDe(requete(port, "POST /api/wifi/login HTTP/1.1\r\nHost: "
-                                          "127.0.0.1\r\nContent-Type: application/json\r\n"
-                                          "Content-Length: " +
-                                              std::to_string(corps.size()) + "\r\n\r\n" + corps)))
-            .at("token")
-            .as_string());
-    requetes.push_back(
-        a::get("/api/wifi/snapshot", "Authorization: Bearer " + jeton + "\r\n" + liste));
-  }
+  const std::vector<std::string> requetes = a::requetesListesGeantes(port, 16);
+  if (requetes.empty())
+    return 1;
   const a::Attaquants sessions(port, requetes, a::Maniere::LireTout);
   const a::Sondage s = a::sonder(port, normale, &runtime, snapshot, duree);
   imprimerPhase("16 sessions, If-None-Match de 65 Ko :", s, sessions.envoyees(), true);

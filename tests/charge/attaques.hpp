@@ -4,15 +4,11 @@
 // fixed pace meanwhile.
 #pragma once
 
+#include "reseau_essai.hpp"
 #include "wifi/wifi_runtime.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,38 +20,8 @@ namespace riviro::wifi::attaques {
 
 using Horloge = std::chrono::steady_clock;
 
-/// A socket connected to 127.0.0.1:port with 5 s read and write time-outs, or -1.
-inline int ouvrir(std::uint16_t port) {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0)
-    return -1;
-  timeval delai{5, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
-/// The whole answer to one request (empty when refused, closed unanswered or timed out).
-inline std::string echanger(std::uint16_t port, const std::string& brut) {
-  const int s = ouvrir(port);
-  if (s < 0)
-    return {};
-  send(s, brut.data(), brut.size(), MSG_NOSIGNAL);
-  std::string recu;
-  char tampon[65536];
-  for (ssize_t n; (n = recv(s, tampon, sizeof tampon, 0)) > 0;)
-    recu.append(tampon, static_cast<std::size_t>(n));
-  close(s);
-  return recu;
-}
+using essais::connecter;
+using essais::echanger;
 
 enum class Maniere {
   EnvoyerEtFermer,  // the request sent, the socket closed at once without reading anything
@@ -88,23 +54,23 @@ class Attaquants {
     const auto pas = parSeconde_ > 0 ? std::chrono::duration_cast<Horloge::duration>(
                                            std::chrono::duration<double>(1.0 / parSeconde_))
                                      : Horloge::duration::zero();
-    char tampon[65536];
+    std::array<char, 65536> tampon{};
     while (!fin_.load()) {
       if (parSeconde_ > 0) {
         std::this_thread::sleep_until(prochaine);
         prochaine += pas;
       }
-      const int s = ouvrir(port_);
+      const int s = connecter(port_);
       if (s < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
-      send(s, requete.data(), requete.size(), MSG_NOSIGNAL);
+      essais::envoyer(s, requete);
       if (maniere_ == Maniere::LireTout) {
-        while (recv(s, tampon, sizeof tampon, 0) > 0 && !fin_.load()) {
+        while (plateforme::recevoir(s, tampon) > 0 && !fin_.load()) {
         }
       }
-      close(s);
+      essais::fermer(s);
       envoyees_.fetch_add(1);
     }
   }
@@ -158,7 +124,7 @@ inline Sondage sonder(std::uint16_t port, const std::string& normale, WifiRuntim
     std::this_thread::sleep_until(prochaine);
     prochaine += pas;
     auto debut = Horloge::now();
-    const std::string reponse = echanger(port, normale);
+    const std::string reponse = echanger(port, normale);  // "(connexion refusée)" counts too
     sondage.requetes.ms.push_back(millisecondes(Horloge::now() - debut));
     if (!reponse.starts_with("HTTP/1.1 200"))
       ++sondage.requetes.echecs;
@@ -190,6 +156,41 @@ inline std::string listeEtiquettesGeante() {
     valeur += "\"" + std::to_string(1'000'000 + i) + "\",";
   valeur.back() = '\r';
   return valeur + "\n";
+}
+
+/// `nombre` reader accounts ("lecteur0", "lecteur1"…, PIN hash "p") for an owner's snapshot.
+inline boost::json::array comptesLecteurs(int nombre) {
+  boost::json::array comptes;
+  for (int i = 0; i < nombre; ++i) {
+    comptes.push_back(boost::json::object{{"id", "l" + std::to_string(i)},
+                                          {"identifiant", "lecteur" + std::to_string(i)},
+                                          {"role", "lecteur"},
+                                          {"pin_hash_hex", "p"},
+                                          {"actif", true}});
+  }
+  return comptes;
+}
+
+/// One session per account of comptesLecteurs(nombre), logged in on the server, and for each
+/// its snapshot request carrying listeEtiquettesGeante(); empty when a login failed.
+inline std::vector<std::string> requetesListesGeantes(std::uint16_t port, int nombre) {
+  const std::string liste = listeEtiquettesGeante();
+  std::vector<std::string> requetes;
+  for (int i = 0; i < nombre; ++i) {
+    const std::string corps =
+        R"({"identifiant":"lecteur)" + std::to_string(i) + R"(","pin_hash_hex":"p"})";
+    boost::system::error_code erreur;
+    const boost::json::value reponse = boost::json::parse(
+        essais::corpsDe(echanger(port, essais::postJson("/api/wifi/login", corps))), erreur);
+    const boost::json::value* jeton =
+        erreur || !reponse.is_object() ? nullptr : reponse.as_object().if_contains("token");
+    if (jeton == nullptr || !jeton->is_string())
+      return {};
+    requetes.push_back(
+        get("/api/wifi/snapshot",
+            "Authorization: Bearer " + std::string(jeton->as_string()) + "\r\n" + liste));
+  }
+  return requetes;
 }
 
 }  // namespace riviro::wifi::attaques

@@ -237,19 +237,12 @@ class Attaque : public testing::Test {
     c.candidatsAdresse = {};
     c.documents = table().table();
     runtime_ = std::make_unique<WifiRuntime>(std::move(c));
-    json::array comptes;
-    for (int i = 0; i < 16; ++i) {
-      comptes.push_back(json::object{{"id", "l" + std::to_string(i)},
-                                     {"identifiant", "lecteur" + std::to_string(i)},
-                                     {"role", "lecteur"},
-                                     {"pin_hash_hex", "p"},
-                                     {"actif", true}});
-    }
     json::array fiches;
     for (int i = 0; i < 500; ++i)
       fiches.push_back(json::object{{"id", "f" + std::to_string(i)}, {"n", std::string(400, 'x')}});
-    snapshot_ = json::serialize(json::object{
-        {"comptes", std::move(comptes)}, {"tables", json::object{{"module1", std::move(fiches)}}}});
+    snapshot_ =
+        json::serialize(json::object{{"comptes", attaques::comptesLecteurs(16)},
+                                     {"tables", json::object{{"module1", std::move(fiches)}}}});
     auto statut = runtime_->demarrer(0, snapshot_);
     ASSERT_TRUE(std::holds_alternative<json::object>(statut));
     port_ = static_cast<std::uint16_t>(
@@ -291,17 +284,9 @@ TEST_F(Attaque, LePlusGrosDocumentLuAPleineVitesseParSeizeClients) {
 }
 
 TEST_F(Attaque, SeizeSessionsEnvoientDesListesIfNoneMatchDe65Ko) {
-  const std::string liste = attaques::listeEtiquettesGeante();
-  std::vector<std::string> requetes;
-  for (int i = 0; i < 16; ++i) {
-    const std::string corps =
-        R"({"identifiant":"lecteur)" + std::to_string(i) + R"(","pin_hash_hex":"p"})";
-    const std::string reponse = echanger(port_, postJson("/api/wifi/login", corps));
-    const std::string jeton(json::parse(corpsDe(reponse)).at("token").as_string());
-    requetes.push_back(
-        attaques::get("/api/wifi/snapshot", "Authorization: Bearer " + jeton + "\r\n" + liste));
-    ASSERT_LE(requetes.back().size(), http::TAILLE_MAX_EN_TETES);
-  }
+  const std::vector<std::string> requetes = attaques::requetesListesGeantes(port_, 16);
+  ASSERT_EQ(requetes.size(), 16u);
+  ASSERT_LE(requetes[0].size(), http::TAILLE_MAX_EN_TETES);
   // each one is a real request that the route answers in full
   EXPECT_TRUE(attaques::echanger(port_, requetes[0]).starts_with("HTTP/1.1 200 OK"));
   const attaques::Attaquants sessions(port_, requetes, attaques::Maniere::LireTout);
