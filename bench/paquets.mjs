@@ -59,4 +59,5 @@ export const PAQUETS_DES_BANCS = {
   'wifi-telephone': () => construirePaquet(path.join(ICI, 'wifi', 'telephone-proprietaire.ts')),
   module: paquetModule,
   documents: paquetDocuments,
+  facturation: () => construirePaquet(path.join(ICI, 'facturation', 'mesures.ts')),
 };

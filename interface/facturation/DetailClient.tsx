@@ -144,7 +144,9 @@ export function DetailClient(p: ProprietesDetailClient) {
               const retard = retardAuJour(f, p.jour);
               return (
                 <tr key={f.id}>
-                  <td data-label="Facture">{f.numero}</td>
+                  <td data-label="Facture" className="reference">
+                    {f.numero}
+                  </td>
                   <td data-label="Émise le">{f.dateEmission}</td>
                   <td data-label="Échéance">{f.dateEcheance}</td>
                   <td data-label="Total" className="nombre">

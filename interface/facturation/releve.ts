@@ -2,6 +2,7 @@
 // invoice, credit note and payment of the period in date order with the running balance.
 
 import { jourDe, type Facture } from './factures';
+import { estMois, libelleMois } from './tournee';
 
 export type NatureMouvement = 'facture' | 'avoir' | 'reglement';
 
@@ -37,7 +38,7 @@ function mouvements(f: Facture): Brut[] {
       jour: emission,
       nature: 'facture',
       piece: f.numero,
-      libelle: `Facture ${f.mois ? f.mois.slice(5) + '/' + f.mois.slice(0, 4) : ''}`.trim(),
+      libelle: estMois(f.mois) ? `Facture ${libelleMois(f.mois).toLowerCase()}` : 'Facture',
       debit: f.total,
       credit: 0,
     });
