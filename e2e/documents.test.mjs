@@ -275,20 +275,22 @@ describe('documents dans Chromium', () => {
   });
 
   describe('aperçu A4', () => {
-    it('17 lignes en portrait : 16, puis 1 avec les totaux et la signature ; « − » cinq fois donne 40 %', async () => {
+    it('17 lignes en portrait : ce que la page tient, puis la fin avec les totaux et la signature ; « − » cinq fois donne 40 %', async () => {
       await page.setViewportSize({ width: 1440, height: 900 });
       await monter(hote.url);
       const apercu = new ApercuTest(page);
       await apercu.ouvrir(17);
       assert.equal(await apercu.indicateur.textContent(), 'Page 1 / 2');
-      assert.equal(await apercu.lignesCorps().count(), 16);
+      // The signature keeps at least the last two rows with it.
+      const premiere = await apercu.lignesCorps().count();
+      assert.ok(premiere >= 10 && premiere <= 15, `${premiere} lignes en page 1`);
       assert.equal(await page.getByTestId('apercu-signature').count(), 0);
       assert.equal(await apercu.pourcentage.textContent(), '100 %');
       await page.screenshot({ path: path.join(RESULTATS, 'apercu-1440x900.png') });
 
       await apercu.suivante.click();
       assert.equal(await apercu.indicateur.textContent(), 'Page 2 / 2');
-      assert.equal(await apercu.lignesCorps().count(), 1);
+      assert.equal(await apercu.lignesCorps().count(), 17 - premiere);
       assert.match(await page.getByTestId('apercu-ligne-totaux').textContent(), /TOTAL \(17\)/);
       await page.getByTestId('apercu-signature').waitFor();
       await page.screenshot({ path: path.join(RESULTATS, 'apercu-1440x900-page2.png') });

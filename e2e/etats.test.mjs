@@ -17,6 +17,33 @@ async function textePdf(chemin) {
   return stdout.replace(/[\u00a0\u202f]/g, ' ');
 }
 
+/** The number of pages of a saved PDF, and the text of its last page. */
+async function pagesPdf(chemin) {
+  const { stdout } = await executer('pdfinfo', [chemin]);
+  const pages = Number(/Pages:\s+(\d+)/.exec(stdout)[1]);
+  const derniere = await executer('pdftotext', ['-f', `${pages}`, '-l', `${pages}`, chemin, '-']);
+  return { pages, derniere: derniere.stdout };
+}
+
+/** Every page of the open preview: its rows, whether it signs, and whether it overflows A4. */
+async function pagesApercu(page) {
+  const indicateur = page.getByTestId('doc-page-ind');
+  const total = Number(/\/ (\d+)$/.exec(await indicateur.textContent())[1]);
+  const pages = [];
+  for (let i = 1; i <= total; i += 1) {
+    await page.getByText(`Page ${i} / ${total}`, { exact: true }).waitFor();
+    pages.push(
+      await page.getByTestId('apercu-feuille-a4').evaluate((f) => ({
+        lignes: f.querySelectorAll('tbody tr').length,
+        signature: f.querySelector('[data-testid="apercu-signature"]') !== null,
+        deborde: f.offsetHeight > (f.dataset.orientation === 'portrait' ? 1123 : 794) + 1,
+      })),
+    );
+    if (i < total) await page.getByTestId('doc-page-suiv').click();
+  }
+  return pages;
+}
+
 /** The path the module's message gives after a PDF was saved. */
 async function cheminEnregistre(page) {
   const message = page.getByTestId('message-info-module');
@@ -67,7 +94,10 @@ describe('états d’une liste avec exemples', () => {
     const dialogue = await ecran.ouvrirApercu();
     const totaux = page.getByTestId('apercu-ligne-totaux');
     assert.match(await totaux.innerText(), /TOTAL \(2\)[\s\S]*350\s000\sFCFA/);
-    assert.doesNotMatch(await dialogue.locator('tbody').innerText(), /EXEMPLE|SEC-CTR-00/);
+    assert.doesNotMatch(
+      await page.getByTestId('apercu-feuille-a4').locator('tbody').innerText(),
+      /EXEMPLE|SEC-CTR-00/,
+    );
     await page.getByTestId('apercu-telecharger-pdf').click();
     const texte = await textePdf(await cheminEnregistre(page));
     assert.match(texte, /TOTAL \(2\)\s+350 000 FCFA/);
@@ -97,5 +127,70 @@ describe('états d’une liste avec exemples', () => {
     await totaux.waitFor();
     assert.match((await totaux.innerText()).replace(/\s+/g, ' '), /Total \(2\) .*350 000 FCFA/);
     await page.setViewportSize({ width: 1440, height: 900 });
+  });
+  it('l’aperçu se pagine comme le PDF ; la signature garde ses dernières lignes', async () => {
+    const [modele] = await lireTableBase(page, 'contrats_gardiennage');
+    await ecrireFiches(
+      page,
+      'contrats_gardiennage',
+      Array.from({ length: 14 }, (_, i) => ({
+        ...modele,
+        id: `60000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+        op_uuid: `70000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+        numero_contrat: `LOT-${String(i + 1).padStart(3, '0')}`,
+        nom_client: `Client numéro ${i + 1} avec un nom assez long pour deux lignes`,
+        observations: i === 0 ? 'Consigne de poste très détaillée. '.repeat(150) : '',
+        est_exemple: false,
+      })),
+    );
+    await app.recharger();
+    await app.tableauDeBord.ouvrirModule('module1');
+    await ecran.attendre();
+    // A statement (16 real rows), then the sheet of a record with a 5,000-character note.
+    const ouvertures = [
+      () => ecran.ouvrirApercu(),
+      async () => {
+        await ecran.ouvrirLigne('LOT-001');
+        await ecran.fiche().getByRole('button', { name: 'Aperçu', exact: true }).click();
+      },
+    ];
+    let dernier = '';
+    for (const ouvrir of ouvertures) {
+      await ouvrir();
+      for (const orientation of ['portrait', 'landscape']) {
+        await page.getByTestId(`orientation-apercu-${orientation}`).click();
+        await page
+          .getByTestId('apercu-feuille-a4')
+          .and(page.locator(`[data-orientation="${orientation}"]`))
+          .waitFor();
+        // The pages follow the PDF's layout once it is done.
+        await page.getByTestId('apercu-telecharger-pdf').click();
+        dernier = await cheminEnregistre(page, dernier);
+        const pdf = await pagesPdf(dernier);
+        await page.getByText(`Page 1 / ${pdf.pages}`, { exact: true }).waitFor();
+        const apercu = await pagesApercu(page);
+        const ou = `${orientation}, ${pdf.pages} pages`;
+        assert.deepEqual(
+          apercu.map((p) => p.deborde),
+          apercu.map(() => false),
+          `${ou} : page plus haute qu’un A4`,
+        );
+        const fin = apercu.at(-1);
+        assert.ok(fin.signature && fin.lignes >= Math.min(2, apercu.length > 1 ? 2 : 1), ou);
+        assert.match(pdf.derniere, /Fait à/);
+        assert.match(pdf.derniere, /LOT-0|Consigne|État contrat/, `${ou} : signature seule`);
+      }
+      const mentions = await page
+        .getByTestId('doc-a4-header-3col')
+        .locator('.riviro-feuille-mentions > div')
+        .evaluateAll((lignes) => lignes.map((l) => l.getClientRects().length));
+      assert.ok(
+        mentions.every((n) => n === 1),
+        'en-tête coupé',
+      );
+      await page.keyboard.press('Escape');
+      await page.getByTestId('visualiseur-a4-interne').waitFor({ state: 'detached' });
+    }
+    await ecran.retourListe();
   });
 });

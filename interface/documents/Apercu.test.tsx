@@ -98,7 +98,12 @@ describe('pages de l’aperçu', () => {
       }),
     });
     const entete = screen.getByTestId('doc-a4-header-3col');
-    expect(entete.textContent).toContain('Réf. : C-1\nDate : 12/03/2026\nFormat : A4 Portrait');
+    const lignes = [...entete.querySelectorAll('.riviro-feuille-mentions > div')];
+    expect(lignes.slice(-3).map((l) => l.textContent)).toEqual([
+      'Réf. : C-1',
+      'Date : 12/03/2026',
+      'Format : A4 Portrait',
+    ]);
     expect(feuille().textContent).toContain(
       'Format Portrait (A4 vertical) (210 × 297 mm) · 3 colonnes',
     );

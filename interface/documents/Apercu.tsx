@@ -1,22 +1,26 @@
 // The A4 preview dialog: the sheet at true proportions, orientation, zoom and fitting, full
 // screen, paging, and the print, save, share and external actions the caller supplies.
 
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { useActionUnique } from '../outils/useActionUnique';
 import { useDialogue } from '../outils/useDialogue';
 import { aujourdhui } from '../records/dates';
 import {
   cadreZoome,
+  decouperPages,
   hauteurPageNative,
   LARGEUR_RENDU_NATIF,
-  nombrePagesApercu,
   pageBornee,
+  pagesParNombre,
+  tranchesDuPdf,
   pourcentageZoom,
   TAILLES_PAGE,
   zoomAjuste,
   zoomMoins,
   zoomPlus,
+  type MesuresFeuille,
   type ModeAjustement,
+  type TranchePage,
 } from './apercu-mise-en-page';
 import { ApercuFeuille } from './ApercuFeuille';
 import {
@@ -31,6 +35,7 @@ import {
   renduPdfNatifDisponible,
   type PagePdfRendue,
 } from './sorties';
+import type { PagesPdf } from './pdf-a4';
 import './Apercu.css';
 
 export interface ResultatPdfApercu {
@@ -51,6 +56,8 @@ export interface ProprietesApercu {
   onPartager?: () => unknown;
   onFermer: () => void;
   statutOperation?: string;
+  /** Lays out the document's PDF and tells where its rows fall, so that the pages match it. */
+  paginerPdf?: (document: DocumentA4) => Promise<PagesPdf>;
 }
 
 interface RenduNatif {
@@ -88,6 +95,82 @@ function useRenduNatif(p: ProprietesApercu, cle: string): RenduNatif | null {
   return rendu && rendu.cle === cle ? rendu : null;
 }
 
+/** The parts of the hidden whole-document sheet, measured at their natural size. */
+function mesurerFeuille(boite: HTMLElement, hauteurPage: number): MesuresFeuille | null {
+  const feuille = boite.querySelector<HTMLElement>('.riviro-feuille');
+  const pied = feuille?.querySelector<HTMLElement>('.riviro-feuille-pied');
+  if (!feuille || !pied) return null;
+  const st = getComputedStyle(feuille);
+  const px = (v: string) => Number.parseFloat(v) || 0;
+  const rect = (el: Element) => el.getBoundingClientRect();
+  const haut = rect(feuille).top + px(st.paddingTop);
+  const avantPied = pied.previousElementSibling;
+  const espacePied = avantPied ? px(getComputedStyle(avantPied).marginBottom) : 0;
+  const table = feuille.querySelector('table');
+  const corps = table?.tBodies[0];
+  const finTableau = corps ? rect(corps).bottom : rect(pied).top - espacePied;
+  return {
+    hauteurUtile: hauteurPage - px(st.paddingTop) - px(st.paddingBottom),
+    tete: (table ? rect(table).top : finTableau) - haut,
+    enteteTableau: table?.tHead ? rect(table.tHead).height : 0,
+    lignes: corps ? [...corps.rows].map((tr) => rect(tr).height) : [],
+    queue: Math.max(0, rect(pied).top - espacePied - finTableau),
+    pied: rect(pied).height + espacePied,
+  };
+}
+
+/**
+ * The rows of each page: where the PDF's own layout puts them when the caller can lay it out;
+ * meanwhile (or without it) cut by the measured heights of the hidden sheet; until that is
+ * measured, by a fixed number of rows.
+ */
+function usePagination(
+  doc: DocumentA4,
+  orientation: OrientationA4,
+  typeDocument: TypeDocument,
+  boite: RefObject<HTMLDivElement | null>,
+  paginerPdf: ProprietesApercu['paginerPdf'],
+): readonly TranchePage[] {
+  // Callers may compose the document again at every drawing: its content is what counts.
+  const cle = useMemo(
+    () => JSON.stringify([orientation, typeDocument, doc]),
+    [doc, orientation, typeDocument],
+  );
+  const actuel = useRef({ doc, orientation });
+  useLayoutEffect(() => {
+    actuel.current = { doc, orientation };
+  });
+  const [duPdf, setDuPdf] = useState<{ cle: string; pages: TranchePage[] } | null>(null);
+  const [mesure, setMesure] = useState<{ cle: string; pages: TranchePage[] } | null>(null);
+  useEffect(() => {
+    if (!paginerPdf) return undefined;
+    let actif = true;
+    const { doc: d, orientation: o } = actuel.current;
+    paginerPdf({ ...d, orientation: o }).then(
+      (r) => actif && setDuPdf({ cle, pages: tranchesDuPdf(r.pages, r.lignes) }),
+      () => undefined,
+    );
+    return () => {
+      actif = false;
+    };
+  }, [cle, paginerPdf]);
+  const hauteurPage = TAILLES_PAGE[orientation].hauteur;
+  useLayoutEffect(() => {
+    const el = boite.current;
+    if (!el || typeof ResizeObserver !== 'function') return undefined;
+    // Called once the sheet is laid out, and again when its size changes (fonts loaded).
+    const observateur = new ResizeObserver(() => {
+      const m = mesurerFeuille(el, hauteurPage);
+      if (m) setMesure({ cle, pages: decouperPages(m) });
+    });
+    observateur.observe(el);
+    return () => observateur.disconnect();
+  }, [cle, hauteurPage, boite]);
+  if (duPdf?.cle === cle) return duPdf.pages;
+  if (mesure?.cle === cle) return mesure.pages;
+  return pagesParNombre(doc.lignes.length, orientation);
+}
+
 /** A line icon drawn in the button's text colour, so that it follows the theme. */
 function Icone({ nom }: { nom: string }) {
   const image = `url(./icones/${nom}.svg)`;
@@ -112,7 +195,9 @@ export function Apercu(p: ProprietesApercu) {
   const [hauteurFeuille, setHauteurFeuille] = useState(0);
   const refScene = useRef<HTMLDivElement>(null);
   const refFeuille = useRef<HTMLDivElement>(null);
+  const refMesure = useRef<HTMLDivElement>(null);
   const natif = useRenduNatif(p, cle);
+  const tranches = usePagination(doc, orientation, p.typeDocument, refMesure, p.paginerPdf);
 
   // A new orientation or title starts again on the first page, fitted to the width.
   if (vue.orientation !== orientation || vue.titre !== doc.titre) {
@@ -122,10 +207,7 @@ export function Apercu(p: ProprietesApercu) {
   }
 
   const pagesNatives = natif?.pages ?? [];
-  const nombrePages =
-    pagesNatives.length > 0
-      ? pagesNatives.length
-      : nombrePagesApercu(doc.lignes.length, orientation);
+  const nombrePages = pagesNatives.length > 0 ? pagesNatives.length : tranches.length;
   const page = pageBornee(pageDemandee, nombrePages);
   const pageNative = pagesNatives[page];
   const taille = TAILLES_PAGE[orientation];
@@ -170,7 +252,7 @@ export function Apercu(p: ProprietesApercu) {
       observateur?.disconnect();
       window.removeEventListener('resize', mesurer);
     };
-  }, [mode, zoom, orientation, page, pleinEcran, doc.lignes.length, pageNative, taille]);
+  }, [mode, zoom, orientation, page, pleinEcran, doc.lignes.length, pageNative, taille, tranches]);
 
   const libelleOrientation = LIBELLES_ORIENTATION_COURTS[orientation];
   const executer = async (statut: string, action: () => unknown) => {
@@ -366,9 +448,22 @@ export function Apercu(p: ProprietesApercu) {
                 dateDuJour={aujourdhui()}
                 page={page}
                 nombrePages={nombrePages}
+                tranche={tranches[Math.min(page, tranches.length - 1)]}
                 pageNative={pageNative}
               />
             </div>
+          </div>
+          <div ref={refMesure} className="riviro-apercu-mesure">
+            <ApercuFeuille
+              document={doc}
+              orientation={orientation}
+              typeDocument={p.typeDocument}
+              dateDuJour={aujourdhui()}
+              page={0}
+              nombrePages={1}
+              tranche={{ debut: 0, fin: doc.lignes.length }}
+              mesure
+            />
           </div>
         </div>
         {statut !== '' && (

@@ -1,12 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import {
   cadreZoome,
+  decouperPages,
   hauteurPageNative,
-  nombrePagesApercu,
   pageBornee,
+  pagesParNombre,
+  tranchesDuPdf,
   pourcentageZoom,
   sousTitreApercu,
-  tranchePage,
   zoomAjuste,
   zoomMoins,
   zoomPlus,
@@ -18,21 +19,72 @@ describe('pages de l’aperçu', () => {
     [0, 'portrait', 1],
     [16, 'portrait', 1],
     [17, 'portrait', 2],
-    [32, 'portrait', 2],
-    [10, 'landscape', 1],
     [11, 'landscape', 2],
-  ] as const)('%i lignes en %s : %i page(s)', (lignes, orientation, pages) => {
-    expect(nombrePagesApercu(lignes, orientation)).toBe(pages);
+  ] as const)('avant mesure, %i lignes en %s : %i page(s)', (lignes, orientation, pages) => {
+    const tranches = pagesParNombre(lignes, orientation);
+    expect(tranches).toHaveLength(pages);
+    expect(tranches.at(-1)?.fin).toBe(lignes);
   });
 
-  it('coupe 17 lignes en 16 puis 1, avec le décalage absolu', () => {
-    const lignes = Array.from({ length: 17 }, (_, i) => i);
-    expect(tranchePage(lignes, 0, 'portrait')).toEqual({
-      decalage: 0,
-      lignes: lignes.slice(0, 16),
-    });
-    expect(tranchePage(lignes, 1, 'portrait')).toEqual({ decalage: 16, lignes: [16] });
-    expect(tranchePage(lignes, 1, 'landscape')).toEqual({ decalage: 10, lignes: lignes.slice(10) });
+  // A page of 1000 px, a footer of 50, a header of 200 on the first page, a heading row of 30.
+  const feuille = (lignes: number[], queue = 100) => ({
+    hauteurUtile: 1000,
+    tete: 200,
+    enteteTableau: 30,
+    lignes,
+    queue,
+    pied: 50,
+  });
+  const bornes = (pages: { debut: number; fin: number }[]) => pages.map((p) => [p.debut, p.fin]);
+
+  it.each([
+    ['tout tient sur une page', feuille(Array(10).fill(40)), [[0, 10]]],
+    // First page: 1000 − 50 − 200 − 30 = 720 px, 18 rows; then 920 px, 23 rows.
+    [
+      'les lignes suivent la place de chaque page',
+      feuille(Array(30).fill(40), 0),
+      [
+        [0, 18],
+        [18, 30],
+      ],
+    ],
+    // 18 rows fill the first page: the signature takes the last two rows with it.
+    [
+      'la signature garde ses deux dernières lignes',
+      feuille(Array(18).fill(40)),
+      [
+        [0, 16],
+        [16, 18],
+      ],
+    ],
+    // A note of 1,500 px: a page to itself, as a row is never split.
+    [
+      'une ligne plus haute qu’une page a la sienne',
+      feuille([40, 1500, 40], 0),
+      [
+        [0, 1],
+        [1, 2],
+        [2, 3],
+      ],
+    ],
+    ['sans tableau, une page', feuille([]), [[0, 0]]],
+  ])('%s', (_, mesures, attendu) => {
+    expect(bornes(decouperPages(mesures))).toEqual(attendu);
+  });
+
+  it('reprend les pages du PDF, même une page sans ligne nouvelle', () => {
+    expect(bornes(tranchesDuPdf(3, [1, 1, 1, 2, 2, 3]))).toEqual([
+      [0, 3],
+      [3, 5],
+      [5, 6],
+    ]);
+    // A row that runs over two pages, then the signature alone on the last one.
+    expect(bornes(tranchesDuPdf(3, [1, 2]))).toEqual([
+      [0, 1],
+      [1, 2],
+      [2, 2],
+    ]);
+    expect(bornes(tranchesDuPdf(1, []))).toEqual([[0, 0]]);
   });
 
   it('ramène la page courante à la dernière page', () => {

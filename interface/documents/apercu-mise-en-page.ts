@@ -24,6 +24,84 @@ export const LIGNES_PAR_PAGE: Readonly<Record<OrientationA4, number>> = {
   landscape: 10,
 };
 
+/**
+ * The sheet measured at its natural size, in pixels: what a page holds, and the height of each
+ * part of the document laid out on it.
+ */
+export interface MesuresFeuille {
+  /** Page height (1123 portrait, 794 landscape) less the sheet's top and bottom padding. */
+  readonly hauteurUtile: number;
+  /** Stripe, organisation header, title and subtitle, drawn on the first page only. */
+  readonly tete: number;
+  /** The table's heading row, repeated on every page (0 without a table). */
+  readonly enteteTableau: number;
+  readonly lignes: readonly number[];
+  /** Totals row and signature block, after the last row. */
+  readonly queue: number;
+  /** Footer and the space above it, on every page. */
+  readonly pied: number;
+}
+
+/** Rows [debut, fin) of one page. */
+export interface TranchePage {
+  readonly debut: number;
+  readonly fin: number;
+}
+
+/** Rows that go with the signature block when it does not fit under the last page's rows. */
+export const LIGNES_AVEC_SIGNATURE = 2;
+
+/**
+ * The rows of each page as the PDF lays them out: the header on the first page, the heading
+ * row on every page, rows never split (a row taller than a page has one to itself), and the
+ * totals and signature kept with at least the last rows rather than alone on a page.
+ */
+export function decouperPages(m: MesuresFeuille): TranchePage[] {
+  const n = m.lignes.length;
+  const place = (premiere: boolean) =>
+    m.hauteurUtile - m.pied - (premiere ? m.tete : 0) - (n > 0 ? m.enteteTableau : 0);
+  const pages: TranchePage[] = [];
+  let debut = 0;
+  let hauteur = 0;
+  for (let i = 0; i < n; i += 1) {
+    if (i > debut && hauteur + m.lignes[i] > place(pages.length === 0)) {
+      pages.push({ debut, fin: i });
+      debut = i;
+      hauteur = 0;
+    }
+    hauteur += m.lignes[i];
+  }
+  if (hauteur + m.queue > place(pages.length === 0)) {
+    const gardees = Math.min(LIGNES_AVEC_SIGNATURE, n - debut);
+    const hauteurGardees = m.lignes.slice(n - gardees).reduce((s, h) => s + h, 0);
+    // Only when the rows taken along and the block then fit on the next page.
+    if (n - debut > gardees && hauteurGardees + m.queue <= place(false)) {
+      pages.push({ debut, fin: n - gardees });
+      debut = n - gardees;
+    }
+  }
+  pages.push({ debut, fin: n });
+  return pages;
+}
+
+/**
+ * The pages of the PDF's own layout: the rows that start on each page (`lignes` gives each
+ * row's 1-based page, in order), as many pages as the PDF has.
+ */
+export function tranchesDuPdf(pages: number, lignes: readonly number[]): TranchePage[] {
+  const tranches: TranchePage[] = [];
+  let i = 0;
+  for (let p = 1; p <= Math.max(1, pages); p += 1) {
+    const debut = i;
+    while (i < lignes.length && lignes[i] <= p) i += 1;
+    tranches.push({ debut, fin: i });
+  }
+  const derniere = tranches[tranches.length - 1];
+  if (i < lignes.length)
+    tranches[tranches.length - 1] = { debut: derniere.debut, fin: lignes.length };
+  return tranches;
+}
+
 /** Widest native page image asked of the mobile host. */
 export const LARGEUR_RENDU_NATIF: Readonly<Record<OrientationA4, number>> = {
   portrait: 1200,
@@ -37,25 +115,19 @@ const arrondi = (valeur: number, decimales: number) => {
 
 const borner = (valeur: number, min: number, max: number) => Math.min(max, Math.max(min, valeur));
 
-/** Number of HTML pages: rows cut by the orientation's page size, at least one page. */
-export function nombrePagesApercu(nombreLignes: number, orientation: OrientationA4): number {
-  return Math.max(1, Math.ceil(nombreLignes / LIGNES_PAR_PAGE[orientation]));
-}
-
 /** The current page held within the pages that exist. */
 export function pageBornee(page: number, nombrePages: number): number {
   return borner(Math.floor(page), 0, Math.max(0, nombrePages - 1));
 }
 
-/** The rows of one page with the absolute index of its first row. */
-export function tranchePage<T>(
-  lignes: readonly T[],
-  page: number,
-  orientation: OrientationA4,
-): { decalage: number; lignes: T[] } {
+/** Pages of a fixed number of rows (the orientation's), at least one: until the sheet is measured. */
+export function pagesParNombre(nombreLignes: number, orientation: OrientationA4): TranchePage[] {
   const parPage = LIGNES_PAR_PAGE[orientation];
-  const decalage = page * parPage;
-  return { decalage, lignes: lignes.slice(decalage, decalage + parPage) };
+  const pages: TranchePage[] = [];
+  for (let debut = 0; debut < nombreLignes || pages.length === 0; debut += parPage) {
+    pages.push({ debut, fin: Math.min(nombreLignes, debut + parPage) });
+  }
+  return pages;
 }
 
 /** Height of a native page image drawn at the sheet width. */

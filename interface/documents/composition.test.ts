@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { MODULES } from '../records/catalogue';
-import { composerDocumentA4, composerFicheVierge, colonnesEtat } from './composition';
+import {
+  composerDocumentA4,
+  composerFicheVierge,
+  colonnesEtat,
+  morceauxTexte,
+} from './composition';
 import { fiche, moduleTest, structureTest } from './composition-test-outils';
 import { definirColonne, definirDensite, reglagesParDefaut } from './reglages-tableau';
 
@@ -68,6 +73,29 @@ describe('single-record sheet', () => {
     ['a number is written as text', { code: 42 }, '42'],
   ])('reference: %s', (_nom, valeurs, attendu) => {
     expect(composer([fiche(valeurs)], 'fiche').reference).toBe(attendu);
+  });
+});
+
+describe('long values on a record sheet', () => {
+  it.each([
+    ['court', 'Une consigne.', ['Une consigne.']],
+    ['après une phrase', 'Aaaa bbbb. Cccc dddd eeee', ['Aaaa bbbb.', 'Cccc dddd eeee']],
+    ['à une fin de ligne', 'Aaaa. Bb\ncc dd eeee', ['Aaaa. Bb', 'cc dd eeee']],
+    ['entre les mots', 'aaaa bbbb cccc dddd', ['aaaa bbbb cccc', 'dddd']],
+    ['un mot trop long', 'x'.repeat(25), ['x'.repeat(15), 'x'.repeat(10)]],
+  ])('se coupe %s', (_, texte, attendu) => {
+    expect(morceauxTexte(texte, 15)).toEqual(attendu);
+  });
+
+  it('a 5,000-character note takes rows of at most 500 characters, its label on the first', () => {
+    const note = 'Consigne de poste très détaillée. '.repeat(150).trim();
+    const doc = composer([fiche({ code: 'A', notes: note })], 'fiche');
+    const rangs = doc.lignes.filter((l) => l[1].startsWith('Consigne'));
+    expect(rangs.length).toBeGreaterThanOrEqual(10);
+    expect(rangs[0][0]).toBe('Notes');
+    expect(rangs.slice(1).every((l) => l[0] === '')).toBe(true);
+    expect(rangs.every((l) => l[1].length <= 500)).toBe(true);
+    expect(rangs.map((l) => l[1]).join(' ')).toBe(note);
   });
 });
 

@@ -70,6 +70,39 @@ export function pairesFiche(
   });
 }
 
+/** The longest piece of a long value on one row of a record sheet. */
+export const MORCEAU_TEXTE_MAX = 500;
+
+/**
+ * A long text cut into pieces of at most `max` characters, at line ends, else after a
+ * sentence, else between words; pieces keep their text whole (joined back, they give it).
+ */
+export function morceauxTexte(texte: string, max = MORCEAU_TEXTE_MAX): string[] {
+  const morceaux: string[] = [];
+  let reste = texte;
+  while (reste.length > max) {
+    const fenetre = reste.slice(0, max + 1);
+    const coupe = [/\n(?=[^\n]*$)/, /[.!?;:]\s(?=[^.!?;:]*$)/, /\s(?=\S*$)/]
+      .map((motif) => fenetre.search(motif))
+      .find((i) => i >= max / 3);
+    const fin = coupe === undefined ? max : coupe + 1;
+    morceaux.push(reste.slice(0, fin).trimEnd());
+    reste = reste.slice(fin).trimStart();
+  }
+  if (reste !== '' || morceaux.length === 0) morceaux.push(reste);
+  return morceaux;
+}
+
+/**
+ * A long value takes several rows of the sheet, its label on the first one, so that it flows
+ * from page to page between rows as everything else does.
+ */
+function pairesEnMorceaux(paires: [string, string][]): [string, string][] {
+  return paires.flatMap(([libelle, valeur]): [string, string][] =>
+    morceauxTexte(valeur).map((morceau, i) => [i === 0 ? libelle : '', morceau]),
+  );
+}
+
 function tableauFiche(
   paires: [string, string][],
   orientation: OrientationA4,
@@ -189,7 +222,7 @@ export function composerDocumentA4(
   const commun = { titre, dateDocument: aujourdhui(maintenant), structure, signable, orientation };
   if (typeDocument === 'fiche' && fiches.length === 1) {
     const fiche = fiches[0];
-    const tableau = tableauFiche(pairesFiche(module, fiche, devise), orientation);
+    const tableau = tableauFiche(pairesEnMorceaux(pairesFiche(module, fiche, devise)), orientation);
     return {
       ...commun,
       ...tableau,

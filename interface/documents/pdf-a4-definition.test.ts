@@ -28,8 +28,10 @@ function doc(valeurs: Partial<DocumentA4> = {}): DocumentA4 {
 type Noeud = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 const contenu = (d: DocumentA4) => definitionPdfA4(d).content as Noeud[];
 const table = (d: DocumentA4) => contenu(d).find((n) => n.table) as Noeud;
-const signature = (d: DocumentA4) =>
-  contenu(d).find((n) => n.unbreakable)?.columns[1].stack as Noeud[];
+const signature = (d: DocumentA4) => {
+  const bloc = contenu(d).find((n) => n.unbreakable);
+  return (bloc?.stack ? bloc.stack.at(-1) : bloc)?.columns[1].stack as Noeud[];
+};
 
 describe('page, stripe, header and title', () => {
   it.each([
@@ -157,6 +159,7 @@ describe('table', () => {
         alignementsEntetes: [{ h: 'left', v: 'middle', pad: 'normal' }],
         alignementsCellules: [[{ h: 'right', v: 'bottom', pad: 'normal' }]],
         largeursColonnes: ['20%', '40%', '40%'],
+        signable: false,
       }),
     );
     expect(t.table).toMatchObject({
@@ -181,6 +184,29 @@ describe('table', () => {
     expect(totaux.map((c: Noeud) => c.alignment)).toEqual(['center', 'left', 'right']);
     expect(totaux[0]).toMatchObject({ text: 'TOTAL (3)', bold: true, fillColor: '#E4E7EC' });
     expect(totaux[0].margin).toBeUndefined();
+  });
+
+  it('a signed statement keeps its last two rows and totals with the signature', () => {
+    const lignes = [1, 2, 3, 4, 5].map((i) => [`C-${i}`, 'x', `${i} FCFA`]);
+    const d = doc({ lignes, ligneTotaux: ['TOTAL (5)', '', '15 FCFA'] });
+    const [tete, queue] = contenu(d).filter((n) => n.table || n.unbreakable);
+    expect(tete.table.headerRows).toBe(1);
+    expect(tete.table.body.map((l: Noeud[]) => l[0].text)).toEqual(['Réf.', 'C-1', 'C-2', 'C-3']);
+    expect(queue.unbreakable).toBe(true);
+    const [suite, bloc] = queue.stack;
+    expect(suite.table.headerRows).toBeUndefined();
+    expect(suite.table.body.map((l: Noeud[]) => l[0].text)).toEqual(['C-4', 'C-5', 'TOTAL (5)']);
+    // The alternate fill runs on across the cut (C-4 is the fourth row).
+    expect(suite.table.body[0][0].fillColor).toBe('#F8FAFC');
+    expect(bloc.columns[1].stack[0].text).toMatch(/^Fait à .+, le 05\/03\/2026$/);
+    // Together the two parts draw one table: no line where they meet but the inner one.
+    const noeud = (n: number) => ({ table: { body: Array(n), widths: ['*'] } });
+    expect(tete.layout.hLineWidth(4, noeud(4))).toBe(0.65);
+    expect(suite.layout.hLineWidth(0, noeud(3))).toBe(0);
+    expect(suite.layout.hLineWidth(3, noeud(3))).toBe(0.9);
+    // Unsigned, or with two rows, the table stays whole.
+    expect(contenu(doc({ lignes, signable: false })).filter((n) => n.table)).toHaveLength(1);
+    expect(contenu(doc()).filter((n) => n.table)).toHaveLength(1);
   });
 
   it('ignores a width list of the wrong length and pads short rows', () => {

@@ -177,7 +177,40 @@ export function lignesInsecables(doc: Pick<DocumentA4, 'lignes'>): boolean {
   );
 }
 
-function tableau(doc: DocumentA4, orientation: OrientationA4): Content {
+/** The name of a body row's first cell, by which the row's page is found after layout. */
+export function idLigne(i: number): string {
+  return `riviro-ligne-${i}`;
+}
+
+/** Rows that stay with the signature block, on its page. */
+export const LIGNES_AVEC_SIGNATURE = 2;
+
+/**
+ * The table's lines when it is cut in two at a row, the tail going with the signature: the
+ * head ends on an inner line, the tail starts without one, so that together they read as one.
+ */
+function traitsCoupes(partie: 'tete' | 'queue') {
+  const dernier = (i: number, node: { table: { body: unknown[] } }) => i === node.table.body.length;
+  return {
+    ...LAYOUT_TRAITS,
+    hLineWidth: (i: number, node: { table: { body: unknown[] } }) => {
+      if (partie === 'tete' && dernier(i, node)) return 0.65;
+      if (partie === 'queue') return i === 0 ? 0 : dernier(i, node) ? 0.9 : 0.65;
+      return LAYOUT_TRAITS.hLineWidth(i, node);
+    },
+    hLineColor: (i: number, node: { table: { body: unknown[] } }) => {
+      if (partie === 'tete' && dernier(i, node)) return C.lignesInternes;
+      if (partie === 'queue') return dernier(i, node) ? C.bordure : C.lignesInternes;
+      return LAYOUT_TRAITS.hLineColor(i, node);
+    },
+  };
+}
+
+/**
+ * The table, and when the document is signed, its last rows and totals apart, to go with the
+ * signature block in one unbreakable piece (a signature never stands alone on a page).
+ */
+function tableau(doc: DocumentA4, orientation: OrientationA4): Content[] {
   const n = Math.max(1, doc.entetes.length);
   const taille = taillePoliceTableau(orientation, n);
   const aligne = doc.alignements ?? [];
@@ -187,13 +220,20 @@ function tableau(doc: DocumentA4, orientation: OrientationA4): Content {
     color: C.texteEntete,
     fillColor: C.bleu,
   }));
-  const corps = doc.lignes.map((ligne, i) =>
-    completer(ligne, n).map((texte, j) => {
+  const corps = doc.lignes.map((ligne, i) => {
+    const textes = completer(ligne, n);
+    // The preview reads on which page each row starts (pagesDesLignes), from a cell that is
+    // drawn: the engine reports no empty text.
+    const marquee = Math.max(
+      0,
+      textes.findIndex((t) => t.trim() !== ''),
+    );
+    return textes.map((texte, j) => {
       const cellule = celluleAlignee(texte, doc.alignementsCellules?.[i]?.[j], aligne[j], taille);
       if (i % 2 === 1) cellule.fillColor = C.ligneAlternee;
-      return cellule;
-    }),
-  );
+      return j === marquee ? { ...cellule, id: idLigne(i) } : cellule;
+    });
+  });
   const totaux =
     doc.ligneTotaux && doc.ligneTotaux.length > 0
       ? [
@@ -211,22 +251,30 @@ function tableau(doc: DocumentA4, orientation: OrientationA4): Content {
       ? [...doc.largeursColonnes]
       : Array.from({ length: n }, () => '*');
   const { horizontal, vertical } = paddingsTableau(doc.densiteTableau, orientation);
-  const layout: CustomTableLayout = {
-    ...(LAYOUT_TRAITS as unknown as CustomTableLayout),
+  const layout = (traits: object): CustomTableLayout => ({
+    ...(traits as unknown as CustomTableLayout),
     paddingLeft: () => horizontal,
     paddingRight: () => horizontal,
     paddingTop: () => vertical,
     paddingBottom: () => vertical,
-  };
-  return {
+  });
+  const insecables = lignesInsecables(doc);
+  const table = (body: unknown[], entete: boolean, traits: object): Content => ({
     table: {
-      headerRows: 1,
-      dontBreakRows: lignesInsecables(doc),
+      ...(entete ? { headerRows: 1 } : {}),
+      dontBreakRows: insecables,
       widths: largeurs,
-      body: [entetes, ...corps, ...totaux] as unknown as TableCell[][],
+      body: body as TableCell[][],
     },
-    layout,
-  };
+    layout: layout(traits),
+  });
+  const coupe = doc.signable && insecables && corps.length > LIGNES_AVEC_SIGNATURE;
+  if (!coupe) return [table([entetes, ...corps, ...totaux], true, LAYOUT_TRAITS)];
+  const fin = corps.length - LIGNES_AVEC_SIGNATURE;
+  return [
+    table([entetes, ...corps.slice(0, fin)], true, traitsCoupes('tete')),
+    table([...corps.slice(fin), ...totaux], false, traitsCoupes('queue')),
+  ];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,9 +373,18 @@ export function definitionPdfA4(
     { text: doc.titre.toUpperCase(), style: 'titre', alignment: 'center', margin: [0, 0, 0, 12] },
   ];
   contenu.push(...paragraphes(doc.paragraphesAvant, [0, 0, 0, 8]));
-  if (doc.entetes.length > 0) contenu.push(tableau(doc, orientation));
-  contenu.push(...paragraphes(doc.paragraphesApres, [0, 8, 0, 0]));
-  if (doc.signable) contenu.push(blocSignature(doc));
+  const tables = doc.entetes.length > 0 ? tableau(doc, orientation) : [];
+  const apres = paragraphes(doc.paragraphesApres, [0, 8, 0, 0]);
+  if (doc.signable && tables.length === 2) {
+    // The table's tail, what follows it and the signature: one piece that never splits.
+    contenu.push(tables[0], {
+      stack: [tables[1], ...apres, blocSignature(doc)],
+      unbreakable: true,
+    });
+  } else {
+    contenu.push(...tables, ...apres);
+    if (doc.signable) contenu.push(blocSignature(doc));
+  }
   return {
     pageSize: 'A4',
     pageOrientation: orientation,

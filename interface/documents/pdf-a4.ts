@@ -2,7 +2,7 @@
 // the font family from the font store the engine came with.
 
 import { chargerMoteurPdf, type MoteurPdf } from './moteurPdf';
-import { definitionPdfA4, type DefinitionPdf } from './pdf-a4-definition';
+import { definitionPdfA4, idLigne, type DefinitionPdf } from './pdf-a4-definition';
 import type { DocumentA4 } from './modele';
 import { couvertureDePolice, definitionDessinable, type Couverture } from './glyphes';
 import { base64DOctets, octetsDeBase64, texteErreur } from './sorties-outils';
@@ -194,4 +194,40 @@ export async function pdfDocumentA4(
 ): Promise<{ definition: DefinitionPdf; base64: string }> {
   const definition = definitionPdfA4(doc);
   return { definition, base64: await pdfEnBase64(definition) };
+}
+
+/** Where the PDF puts a document's rows: the page each body row starts on, and the page count. */
+export interface PagesPdf {
+  readonly pages: number;
+  /** 1-based page of each row, in row order. */
+  readonly lignes: readonly number[];
+}
+
+/**
+ * Lays out the document's PDF and reads on which page each row of its table starts, so that
+ * the preview cuts its pages where the PDF does.
+ */
+export async function pagesDesLignes(doc: DocumentA4): Promise<PagesPdf> {
+  const definition = definitionPdfA4(doc);
+  const ids = new Map(doc.lignes.map((_, i) => [idLigne(i), i]));
+  const lignes: number[] = [];
+  let pages = 1;
+  const pied = definition.footer as (page: number, total: number) => unknown;
+  const suivie = {
+    ...definition,
+    pageBreakBefore: (noeud: { id?: string; startPosition?: { pageNumber: number } }) => {
+      const i = noeud.id === undefined ? undefined : ids.get(noeud.id);
+      if (i !== undefined && noeud.startPosition) lignes[i] = noeud.startPosition.pageNumber;
+      return false;
+    },
+    footer: (page: number, total: number) => {
+      pages = Math.max(pages, total);
+      return pied(page, total);
+    },
+  } as DefinitionPdf;
+  await pdfEnBase64(suivie);
+  // A row whose first cell is empty is not reported: it is on the page of the row before it.
+  let precedente = 1;
+  const toutes = doc.lignes.map((_, i) => (precedente = lignes[i] ?? precedente));
+  return { pages, lignes: toutes };
 }

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { Apercu } from '../../documents/Apercu';
 import { BarreAlignement } from '../../documents/BarreAlignement';
 import { pdfApercuA4 } from '../../documents/sorties-documents';
+import { pagesDesLignes } from '../../documents/pdf-a4';
 import type { CibleAlignement, PorteeAlignement } from '../../documents/reglages-tableau-barre';
 import { libelleBoutonAlignement, porteeDeCible } from '../../documents/reglages-tableau-barre';
 import { lireReglagesTableau } from '../../documents/reglages-tableau-stockage';
@@ -546,6 +547,7 @@ export function EcranModuleVues(p: Proprietes) {
           orientation={docApercu.orientation}
           typeDocument={apercu.type}
           genererPdfBase64={() => pdfApercuA4(docApercu.document)}
+          paginerPdf={pagesDesLignes}
           nomFichierPdf={`${id}-${docApercu.orientation}.pdf`}
           onChangerOrientation={(o) => sorties.changerOrientation(apercu.type, o, true)}
           onImprimer={() => sorties.imprimer(apercu)}
