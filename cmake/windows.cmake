@@ -63,6 +63,25 @@ if(RIVIRO_SOURCES_WINDOWS)
                  ${CMAKE_BINARY_DIR}/genere/version.rc)
   target_link_libraries(riviro_zurovaro_zeriro PRIVATE riviro_noyau riviro_table_documents)
   target_link_options(riviro_zurovaro_zeriro PRIVATE -municode)
+
+  # The setup program (Debian's nsis).
+  find_program(RIVIRO_MAKENSIS makensis)
+  if(RIVIRO_MAKENSIS)
+    set(RIVIRO_INSTALLATEUR
+        ${CMAKE_BINARY_DIR}/riviro-securite-privee-pro-${PROJECT_VERSION}-installation.exe)
+    add_custom_command(
+      OUTPUT ${RIVIRO_INSTALLATEUR}
+      COMMAND ${RIVIRO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION}
+              -DEXE=$<TARGET_FILE:riviro_zurovaro_zeriro>
+              -DICONE=${CMAKE_SOURCE_DIR}/installation/windows/riviro.ico
+              -DSORTIE=${RIVIRO_INSTALLATEUR}
+              ${CMAKE_SOURCE_DIR}/installation/windows/installateur.nsi
+      DEPENDS riviro_zurovaro_zeriro ${CMAKE_SOURCE_DIR}/installation/windows/installateur.nsi
+              ${CMAKE_SOURCE_DIR}/installation/windows/riviro.ico
+      COMMENT "Programme d'installation (NSIS)"
+      VERBATIM)
+    add_custom_target(riviro_installateur ALL DEPENDS ${RIVIRO_INSTALLATEUR})
+  endif()
 endif()
 
 # GoogleTest from Debian's sources, built with the cross compiler.

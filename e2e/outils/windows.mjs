@@ -4,7 +4,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { existsSync } from 'node:fs';
-import { readdir, rm } from 'node:fs/promises';
+import { readdir, readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
@@ -14,6 +14,51 @@ export const EXE_WINDOWS = path.join(RACINE, 'build-windows', 'riviro_zurovaro_z
 export const PREFIXE_WINE = process.env.WINEPREFIX ?? path.join(RACINE, 'build-windows', 'wine');
 const WINE = path.join(RACINE, 'scripts', 'wine.sh');
 const LIGNE_PRETE = /^RIVIRO_FENETRE (http:\/\/127\.0\.0\.1:(\d+)\/#jeton=([0-9a-f]{64}))$/;
+
+/** Runs a Windows program under wine64 to its end; its exit code and output. */
+export function executerWine(programme, args = []) {
+  return new Promise((resolve, reject) => {
+    const p = spawn('bash', [WINE, programme, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let sortie = '';
+    p.stdout.on('data', (m) => (sortie += m));
+    p.stderr.on('data', (m) => (sortie += m));
+    p.on('error', reject);
+    p.on('exit', (code) => resolve({ code, sortie }));
+  });
+}
+
+/** Waits until every program of the prefix has ended (an uninstaller goes on from a copy). */
+export function attendreFinWine() {
+  return new Promise((resolve) => {
+    const p = spawn('/usr/lib/wine/wineserver', ['-w'], {
+      env: { ...process.env, WINEPREFIX: PREFIXE_WINE },
+      stdio: 'ignore',
+    });
+    p.on('exit', resolve);
+    p.on('error', resolve);
+  });
+}
+
+/**
+ * The values of one key of the current user's registry (HKCU, path without the hive) as the
+ * prefix's user.reg holds them once every program has ended; null when the key is absent.
+ */
+export async function lireRegistreUtilisateur(cle) {
+  const texte = await readFile(path.join(PREFIXE_WINE, 'user.reg'), 'utf8');
+  const entete = `[${cle.replaceAll('\\', '\\\\')}]`;
+  const debut = texte.split('\n').findIndex((l) => l.startsWith(`${entete} `) || l === entete);
+  if (debut < 0) return null;
+  const valeurs = {};
+  for (const ligne of texte.split('\n').slice(debut + 1)) {
+    if (ligne.startsWith('[') || ligne.trim() === '') break;
+    const t = /^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$/.exec(ligne);
+    if (t)
+      valeurs[t[1]] = t[2].replace(/\\(x[0-9a-fA-F]{1,4}|.)/g, (_, e) =>
+        e.startsWith('x') ? String.fromCharCode(parseInt(e.slice(1), 16)) : e,
+      );
+  }
+  return valeurs;
+}
 
 /** Why the Windows tests cannot run here, or null. */
 export function absenceWindows() {
@@ -36,11 +81,15 @@ export function cheminLinux(cheminWindows) {
 }
 
 /**
- * @param {{arguments?: string[], delaiMs?: number}} [options]
+ * @param {{exe?: string, arguments?: string[], delaiMs?: number}} [options]
  * @returns {Promise<{url: string, port: number, jeton: string, profil: string,
  *   sortie: () => string, arreter: () => Promise<number | null>}>}
  */
-export async function demarrerWindows({ arguments: extra = ['--essai'], delaiMs = 60000 } = {}) {
+export async function demarrerWindows({
+  exe = EXE_WINDOWS,
+  arguments: extra = ['--essai'],
+  delaiMs = 60000,
+} = {}) {
   const profil = await profilWine().catch(() => null);
   if (profil) {
     const documents = path.join(profil, 'Documents');
@@ -49,7 +98,7 @@ export async function demarrerWindows({ arguments: extra = ['--essai'], delaiMs 
     }
     await rm(path.join(profil, 'AppData', 'Local', 'RIVIRO'), { recursive: true, force: true });
   }
-  const processus = spawn('bash', [WINE, EXE_WINDOWS, ...extra], {
+  const processus = spawn('bash', [WINE, exe, ...extra], {
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   let erreurs = '';
