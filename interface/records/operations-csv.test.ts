@@ -230,7 +230,7 @@ describe('importerCsv', () => {
         ok: false,
         nombre: LIGNES_PAR_TRANSACTION,
         message:
-          "Import CSV interrompu : l'espace de stockage de cet appareil est plein ; libérez de " +
+          'Import CSV interrompu : espace de stockage insuffisant sur cet appareil ; libérez de ' +
           `l'espace disque. ${LIGNES_PAR_TRANSACTION} ligne(s) sur ${3 * LIGNES_PAR_TRANSACTION} ` +
           `enregistrée(s). Les ${LIGNES_PAR_TRANSACTION} premières lignes de données ont été ` +
           'traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.',

@@ -97,7 +97,7 @@ type Compteur = (enregistrees: number, traitees: number) => void;
 
 /** Why the store stopped an import, as the middle of a sentence. */
 const CAUSES_IMPORT: Readonly<Record<CauseMagasin, string>> = {
-  espace: "l'espace de stockage de cet appareil est plein ; libérez de l'espace disque",
+  espace: "espace de stockage insuffisant sur cet appareil ; libérez de l'espace disque",
   interrompue: "l'écriture dans la base locale a été interrompue",
   ouverture: 'la base de données locale ne peut pas être ouverte ou lue',
   fermee: "la base de données locale a été fermée ; relancez l'application",

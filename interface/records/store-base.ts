@@ -100,10 +100,34 @@ export function enTransaction<T>(
   };
   return magasin()
     .transaction('rw', tables as string[], travailSuivi)
-    .then((resultat) => {
-      if (tx && !tx.parent) appliquerEnAttente(tx);
-      return resultat;
-    });
+    .then(
+      (resultat) => {
+        if (tx && !tx.parent) appliquerEnAttente(tx);
+        return resultat;
+      },
+      (erreur: unknown) => {
+        throw avecCauseTransaction(erreur, tx);
+      },
+    );
+}
+
+/**
+ * A failed bulk write reports only that its requests were aborted; why the transaction was
+ * aborted (a full disk, say) is the transaction's own error. It is kept as the failure's
+ * `cause` when the failure names none, so that the user is told the real reason.
+ */
+function avecCauseTransaction(erreur: unknown, tx: Transaction | undefined): unknown {
+  const native = (tx as { idbtrans?: IDBTransaction } | undefined)?.idbtrans?.error;
+  if (!native || typeof erreur !== 'object' || erreur === null || erreur === native) return erreur;
+  const e = erreur as { inner?: unknown; cause?: unknown };
+  if (e.inner == null && e.cause == null) {
+    try {
+      Object.defineProperty(erreur, 'cause', { value: native, configurable: true });
+    } catch {
+      // a frozen error keeps what it says
+    }
+  }
+  return erreur;
 }
 
 function appliquerEnAttente(tx: Transaction): void {

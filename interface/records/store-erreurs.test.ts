@@ -33,6 +33,17 @@ describe('store failures in French', () => {
     ['read-only', dom('ReadOnlyError'), 'lecture-seule'],
     ['newer database', dom('VersionError'), 'version'],
     ['cause kept in `cause`', new Error('wrapper', { cause: dom('QuotaExceededError') }), 'espace'],
+    [
+      // A bulk write on a full disk: its requests were aborted, the transaction says why.
+      'bulk write aborted by a disk with no space left',
+      Object.assign(new Dexie.BulkError('t.bulkPut(): 402 of 500 operations failed', {}), {
+        cause: dom(
+          'UnknownError',
+          'Connection is closing because of: IO error: 000003.log: FILE_ERROR_NO_SPACE',
+        ),
+      }),
+      'espace',
+    ],
   ] as const)('%s', (_, erreur, cause) => {
     expect(causeErreurMagasin(erreur)).toBe(cause);
     expect(messageErreurMagasin(erreur)).toBe(MESSAGES_MAGASIN[cause]);

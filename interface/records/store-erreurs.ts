@@ -60,7 +60,7 @@ const CAUSES_PAR_NOM: Readonly<Record<string, CauseMagasin>> = {
 };
 
 // Texts that name a full disk even when the error's name does not.
-const TEXTE_ESPACE = /quota|disk (is )?full|no space|not enough space|ENOSPC/i;
+const TEXTE_ESPACE = /quota|disk (is )?full|no[ _]space|not enough space|ENOSPC/i;
 
 function nomDe(erreur: unknown): string {
   if (typeof erreur !== 'object' || erreur === null) return '';
