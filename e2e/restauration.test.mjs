@@ -4,7 +4,7 @@
 // it removed, and stops the Wi-Fi sharing instead of publishing the restored data.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
-import { readFile, stat, writeFile } from 'node:fs/promises';
+import { readdir, readFile, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { CarteReseau } from './collaboration/pages.mjs';
@@ -13,7 +13,11 @@ import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
 import { journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
-import { DialogueSauvegarde, cheminDuMessage } from './synchronisation/pages.mjs';
+import {
+  CarteSauvegardesAuto,
+  DialogueSauvegarde,
+  cheminDuMessage,
+} from './synchronisation/pages.mjs';
 
 const PHRASE = 'phrase du siège';
 
@@ -47,6 +51,8 @@ describe('restauration d’une sauvegarde chiffrée', () => {
     assert.equal(await dialogue.racine.count(), 0);
   });
 
+  let sauvegarde;
+
   it('asks with counts, keeps a copy, marks what it removes and publishes nothing', async () => {
     const page = app.page;
     await app.choisirDansBarreLaterale('accueil');
@@ -55,7 +61,7 @@ describe('restauration d’une sauvegarde chiffrée', () => {
     const dialogue = new DialogueSauvegarde(page);
     await dialogue.ouvrirExport();
     await dialogue.valider(PHRASE);
-    const sauvegarde = cheminDuMessage(await dialogue.attendreFermeture());
+    sauvegarde = cheminDuMessage(await dialogue.attendreFermeture());
     const avant = await lireTableBase(page, 'contrats_gardiennage');
 
     // Since the backup: a record made, one deleted, the Wi-Fi sharing started.
@@ -115,5 +121,32 @@ describe('restauration d’une sauvegarde chiffrée', () => {
     assert.deepEqual(actions.slice(-2), ['ARRET_WIFI_LOCAL', 'RESTAURATION_SAUVEGARDE']);
     await page.getByTestId('laterale-equipe').click();
     await reseau.badge.getByText('Serveur Wi-Fi arrêté').waitFor();
+  });
+
+  it('keeps a fresh automatic backup of the current data when its passphrase is set', async () => {
+    const page = app.page;
+    await app.ouvrirParametres();
+    const carte = new CarteSauvegardesAuto(page);
+    await carte.choisirPhrase('phrase des rondes');
+    await page.getByTestId('sauvegarder-maintenant').waitFor({ timeout: 30000 });
+    const dialogue = new DialogueSauvegarde(page);
+    await dialogue.ouvrirRestauration(sauvegarde);
+    await dialogue.valider(PHRASE);
+    await dialogue.confirmation();
+    assert.match(
+      await page.getByTestId('copie-restauration').innerText(),
+      /^Une sauvegarde automatique des données actuelles sera d'abord enregistrée/,
+    );
+    await dialogue.confirmer();
+    const message = await dialogue.attendreFermeture();
+    const nom = /gardées dans « (sauvegarde-auto-[^»]+\.riviro\.json) »\.$/.exec(message)?.[1];
+    assert.ok(nom, message);
+    const dossier = path.join(
+      hote.maison,
+      'Documents',
+      'RIVIRO Securite Privee Pro',
+      'Sauvegardes automatiques',
+    );
+    assert.ok((await readdir(dossier)).includes(nom));
   });
 });
