@@ -10,7 +10,7 @@ import { EcranModule, lireTableBase, tombstones } from './module/pages.mjs';
 import { demarrerHote } from './outils/hote.mjs';
 import { lancerNavigateur } from './outils/navigateur.mjs';
 import { Application } from './shell/application.mjs';
-import { EcranEquipePaquets, ModaleConflits } from './synchronisation/pages.mjs';
+import { EcranEquipePaquets, ModaleConflits, deuxProfils } from './synchronisation/pages.mjs';
 
 // Table, module, the column that finds a row, a text field to edit.
 const MODULES = [
@@ -147,12 +147,7 @@ describe('deux appareils échangeant leurs paquets dans les deux sens', () => {
 
   before(async () => {
     hote = await demarrerHote();
-    for (const nom of ['a', 'b']) {
-      const navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-      const app = await Application.ouvrir(navigateur.page, hote.url);
-      await app.initialiser({ identifiant: nom === 'a' ? 'Siege' : 'Antenne' });
-      profils[nom] = { navigateur, app, equipe: new EcranEquipePaquets(navigateur.page) };
-    }
+    Object.assign(profils, await deuxProfils(hote));
   });
 
   after(async () => {

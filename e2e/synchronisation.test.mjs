@@ -12,8 +12,8 @@ import { journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
 import {
   DialogueSauvegarde,
-  EcranEquipePaquets,
   ModaleConflits,
+  deuxProfils,
   cheminDuMessage,
 } from './synchronisation/pages.mjs';
 
@@ -54,12 +54,7 @@ describe('paquets de synchronisation entre deux profils', () => {
 
   before(async () => {
     hote = await demarrerHote();
-    for (const nom of ['a', 'b']) {
-      const navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
-      const app = await Application.ouvrir(navigateur.page, hote.url);
-      await app.initialiser({ identifiant: nom === 'a' ? 'Siege' : 'Antenne' });
-      profils[nom] = { navigateur, app, equipe: new EcranEquipePaquets(navigateur.page) };
-    }
+    Object.assign(profils, await deuxProfils(hote));
   });
 
   after(async () => {

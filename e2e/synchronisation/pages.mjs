@@ -2,12 +2,32 @@
 // encrypted backup dialog (settings screen).
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { lancerNavigateur } from '../outils/navigateur.mjs';
+import { Application } from '../shell/application.mjs';
 
 /** The file path a save message names ("… Fichier enregistré dans : {chemin}"). */
 export function cheminDuMessage(message) {
   const trouve = /Fichier enregistré dans : (.+)$/.exec(message.trim());
   if (!trouve) throw new Error(`pas de chemin dans « ${message} »`);
   return path.normalize(trouve[1]);
+}
+
+/**
+ * Two profiles of the same test host, "a" (account "Siege") and "b" ("Antenne"), each with its
+ * browser, application and team screen's package buttons.
+ */
+export async function deuxProfils(hote) {
+  const profils = {};
+  for (const [nom, identifiant] of [
+    ['a', 'Siege'],
+    ['b', 'Antenne'],
+  ]) {
+    const navigateur = await lancerNavigateur({ largeur: 1440, hauteur: 900 });
+    const app = await Application.ouvrir(navigateur.page, hote.url);
+    await app.initialiser({ identifiant });
+    profils[nom] = { navigateur, app, equipe: new EcranEquipePaquets(navigateur.page) };
+  }
+  return profils;
 }
 
 export class EcranEquipePaquets {

@@ -5,7 +5,6 @@
 // an import tells "changed only there" from "changed only here" from "changed on both sides",
 // which version numbers alone cannot.
 
-import { sha256 } from '@noble/hashes/sha2.js';
 import type { Fiche } from '../records/types';
 
 /** Fields that change at every save without changing what the record says. */
@@ -29,24 +28,42 @@ export function cleBase(table: string, id: string): string {
   return `${table}|${id}`;
 }
 
-const encodeur = new TextEncoder();
+/** Two independent 32-bit lanes over the text's UTF-16 code units. */
+function melanger(h: [number, number], texte: string): void {
+  let [h1, h2] = h;
+  for (let i = 0; i < texte.length; i++) {
+    const c = texte.charCodeAt(i);
+    h1 = Math.imul(h1 ^ c, 2654435761);
+    h2 = Math.imul(h2 ^ c, 1597334677);
+  }
+  // A separator no text holds alone, so that ["ab", "c"] and ["a", "bc"] differ.
+  h[0] = Math.imul(h1 ^ 0x1f, 2654435761);
+  h[1] = Math.imul(h2 ^ 0x1f, 1597334677);
+}
 
-function hexa(octets: Uint8Array): string {
-  let t = '';
-  for (let i = 0; i < octets.length; i++) t += octets[i].toString(16).padStart(2, '0');
-  return t;
+function hexa32(n: number): string {
+  return (n >>> 0).toString(16).padStart(8, '0');
 }
 
 /**
  * A digest of what the record says: every field but `modifie_le`, `op_uuid` and
- * `version_enregistrement`, keys in sorted order (the first 16 bytes of a SHA-256, in hex).
+ * `version_enregistrement`, keys in sorted order, each value with its type. 64 bits from two
+ * multiplicative lanes (not a cryptographic digest: it tells two versions of the same record
+ * apart, and is computed for every record of a package, hence built for speed).
  */
 export function empreinteFiche(fiche: Readonly<Record<string, unknown>>): string {
   const cles = Object.keys(fiche)
     .filter((c) => !HORS_EMPREINTE.has(c) && fiche[c] !== undefined)
     .sort();
-  const texte = JSON.stringify(cles.map((c) => [c, fiche[c]]));
-  return hexa(sha256(encodeur.encode(texte)).subarray(0, 16));
+  const h: [number, number] = [0x811c9dc5, 0x9e3779b9];
+  for (const cle of cles) {
+    const v = fiche[cle];
+    melanger(h, cle);
+    melanger(h, typeof v === 'string' ? `s${v}` : `${typeof v}${JSON.stringify(v)}`);
+  }
+  h[0] = Math.imul(h[0] ^ (h[0] >>> 16), 2246822507) ^ Math.imul(h[1] ^ (h[1] >>> 13), 3266489909);
+  h[1] = Math.imul(h[1] ^ (h[1] >>> 16), 2246822507) ^ Math.imul(h[0] ^ (h[0] >>> 13), 3266489909);
+  return hexa32(h[0]) + hexa32(h[1]);
 }
 
 export function baseDe(fiche: Readonly<Fiche>): BaseFiche {
