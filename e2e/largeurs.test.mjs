@@ -317,4 +317,30 @@ describe('listes et vues à toutes les largeurs', () => {
       assert.ok(Math.min(...m.cases) >= 44, `${id} : case à cocher trop petite`);
     }
   });
+  it('un texte collé s’arrête à la limite de son champ, compteur à l’appui', async () => {
+    await page.setViewportSize({ width: 1200, height: 800 });
+    const ecran = new EcranModule(page, 'module1');
+    await app.choisirDansBarreLaterale('module1');
+    await ecran.attendre();
+    const formulaire = await ecran.ajouter();
+    const colle = 'Résidence '.repeat(500);
+    for (const [cle, max] of [
+      ['nom_client', 160],
+      ['observations', 10000],
+    ]) {
+      const champ = formulaire.champ(cle);
+      await champ.focus();
+      await page.keyboard.insertText(cle === 'observations' ? colle.repeat(3) : colle);
+      assert.equal((await champ.inputValue()).length, max, cle);
+      await page.getByText(`${max} / ${max} (limite atteinte)`).waitFor();
+    }
+    await formulaire.annulerEtAbandonner();
+    await app.ouvrirParametres();
+    const nom = page.getByTestId('parametres-entreprise');
+    const avant = await nom.inputValue();
+    await nom.focus();
+    await page.keyboard.insertText(colle);
+    assert.equal((await nom.inputValue()).length, 80);
+    await nom.fill(avant);
+  });
 });

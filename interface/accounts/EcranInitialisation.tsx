@@ -1,6 +1,7 @@
 // First-run screen of the main device: two steps, the draft kept after every change (never the
 // PIN), then the owner's account and the organisation settings.
 
+import { LONGUEURS_IDENTITE } from '../records/longueurs';
 import { useEffect, useState, type FormEvent } from 'react';
 import { APP } from '../records/catalogue';
 import { PAYS, libellePays } from '../records/pays';
@@ -80,6 +81,7 @@ function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier:
         <ChampTexte
           libelle="Nom de votre structure"
           testid="init-nom-structure"
+          max={LONGUEURS_IDENTITE.nomOrganisme}
           part={65}
           valeur={b.nomOrganisme}
           surChange={(v) => modifier('nomOrganisme', v)}
@@ -87,6 +89,7 @@ function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier:
         <ChampTexte
           libelle="Ville de signature"
           testid="init-ville"
+          max={LONGUEURS_IDENTITE.villeSignature}
           part={35}
           valeur={b.villeSignature}
           surChange={(v) => modifier('villeSignature', v)}
@@ -96,6 +99,7 @@ function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier:
         <ChampTexte
           libelle="Nom complet du signataire"
           testid="init-signataire"
+          max={LONGUEURS_IDENTITE.signataireNom}
           part={60}
           valeur={b.signataireNom}
           surChange={(v) => modifier('signataireNom', v)}
@@ -103,6 +107,7 @@ function EtapeStructure({ b, modifier }: { b: BrouillonInitialisation; modifier:
         <ChampTexte
           libelle="Fonction du signataire"
           testid="init-fonction"
+          max={LONGUEURS_IDENTITE.signataireFonction}
           part={40}
           valeur={b.signataireFonction}
           surChange={(v) => modifier('signataireFonction', v)}

@@ -1,5 +1,6 @@
 // Pieces shared by the first-run and login cards: the brand heading and a labelled text field.
 
+import { CompteurLongueur } from '../records/CompteurLongueur';
 import { useLayoutEffect, useRef } from 'react';
 
 /** Fits the title on one line now and on every window resize. */
@@ -51,6 +52,7 @@ export function ChampTexte(props: {
   surChange(valeur: string): void;
   part?: number;
   autoComplete?: string;
+  max?: number;
 }) {
   return (
     <label
@@ -63,8 +65,10 @@ export function ChampTexte(props: {
         data-testid={props.testid}
         value={props.valeur}
         autoComplete={props.autoComplete ?? 'off'}
+        maxLength={props.max}
         onChange={(e) => props.surChange(e.target.value)}
       />
+      <CompteurLongueur texte={props.valeur} max={props.max} />
     </label>
   );
 }

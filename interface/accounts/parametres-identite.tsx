@@ -4,6 +4,8 @@
 import type { FormEvent } from 'react';
 import { PAYS, libellePays } from '../records/pays';
 import { appliquerPays, type Structure } from './structure';
+import { CompteurLongueur } from '../records/CompteurLongueur';
+import { LONGUEURS_IDENTITE } from '../records/longueurs';
 
 type ChampTexte = 'nomOrganisme' | 'villeSignature' | 'signataireFonction' | 'signataireNom';
 
@@ -34,9 +36,11 @@ export function CarteIdentite(props: {
           <input
             type="text"
             data-testid="parametres-entreprise"
+            maxLength={LONGUEURS_IDENTITE.nomOrganisme}
             value={structure.nomOrganisme}
             onChange={(e) => surChange({ ...structure, nomOrganisme: e.target.value })}
           />
+          <CompteurLongueur texte={structure.nomOrganisme} max={LONGUEURS_IDENTITE.nomOrganisme} />
         </label>
         <label className="riviro-parametres-champ riviro-parametres-pays">
           <span>Pays &amp; devise</span>
@@ -58,9 +62,11 @@ export function CarteIdentite(props: {
             <input
               type="text"
               data-testid={c.testid}
+              maxLength={LONGUEURS_IDENTITE[c.cle]}
               value={structure[c.cle]}
               onChange={(e) => surChange({ ...structure, [c.cle]: e.target.value })}
             />
+            <CompteurLongueur texte={structure[c.cle]} max={LONGUEURS_IDENTITE[c.cle]} />
           </label>
         ))}
         <label className="riviro-parametres-champ riviro-parametres-large">
@@ -68,8 +74,13 @@ export function CarteIdentite(props: {
           <textarea
             rows={3}
             data-testid="parametres-mentions"
+            maxLength={LONGUEURS_IDENTITE.mentionsDroite}
             value={structure.mentionsDroite}
             onChange={(e) => surChange({ ...structure, mentionsDroite: e.target.value })}
+          />
+          <CompteurLongueur
+            texte={structure.mentionsDroite}
+            max={LONGUEURS_IDENTITE.mentionsDroite}
           />
         </label>
       </div>

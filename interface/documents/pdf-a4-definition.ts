@@ -2,6 +2,7 @@
 // signature block and page footer, with every measure and colour of the printed documents.
 // Pure: only the engine's types are imported here; rendering lives in pdf-a4.ts.
 
+import { LONGUEURS_IDENTITE } from '../records/longueurs';
 import type {
   Content,
   ContentColumns,
@@ -66,9 +67,15 @@ function bandeau(U: number): Content {
   };
 }
 
+/** A header line stored before its length was limited, cut with an ellipsis. */
+function abrege(texte: string): string {
+  const max = LONGUEURS_IDENTITE.nomOrganisme;
+  return texte.length > max ? `${texte.slice(0, max - 1).trimEnd()}…` : texte;
+}
+
 function entete(doc: DocumentA4): Content {
   const s = doc.structure;
-  const gauche = [s.nomOrganisme, ...(s.niveaux ?? [])].filter(nonVide);
+  const gauche = [abrege(s.nomOrganisme), ...(s.niveaux ?? []).map(abrege)].filter(nonVide);
   const droite = [
     s.mentionsDroite,
     nonVide(doc.reference) ? `Réf. : ${doc.reference}` : '',

@@ -1,6 +1,8 @@
 // One control of the record form, chosen by the field's type, with its label, "?" hint mark,
 // hint line and error message. Element id "f-{cle}", test identifier "champ-{cle}".
 
+import { CompteurLongueur } from '../CompteurLongueur';
+import { longueurMaxChamp } from '../longueurs';
 import { useRef, useState, type CSSProperties } from 'react';
 import type { DefinitionChamp } from '../catalogue';
 import { ChampDate } from '../ChampDate';
@@ -22,7 +24,11 @@ function texte(valeur: unknown): string {
 
 function Saisie(p: ProprietesChampFormulaire & { champ: DefinitionChamp; attributs: object }) {
   const { champ, valeur, onChange } = p;
-  const commun = { ...p.attributs, placeholder: p.place.presentation.placeholder };
+  const commun = {
+    ...p.attributs,
+    placeholder: p.place.presentation.placeholder,
+    maxLength: longueurMaxChamp(champ),
+  };
   if (champ.type === 'textarea') {
     return (
       <textarea {...commun} value={texte(valeur)} onChange={(e) => onChange(e.target.value)} />
@@ -143,6 +149,9 @@ export function ChampFormulaire(p: ProprietesChampFormulaire) {
         </span>
       </label>
       {controle}
+      {champ.type === 'texte' || champ.type === 'textarea' ? (
+        <CompteurLongueur texte={texte(valeur)} max={longueurMaxChamp(champ)} />
+      ) : null}
       <div id={idAide} className="riviro-aide">
         {presentation.aide}
       </div>
