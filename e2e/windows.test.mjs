@@ -4,7 +4,7 @@
 // server with a phone opening a ".local" name; nothing but the window's own page gets through
 // the bridge.
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile, stat } from 'node:fs/promises';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
@@ -208,6 +208,17 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
     );
     const octets = await readFile(cheminLinux(trouve[1]));
     assert.equal(octets.subarray(0, 5).toString('latin1'), '%PDF-');
+
+    // A call far past the test host's 4 MiB goes through whole, as a large backup must.
+    const gros = await page.evaluate(() =>
+      window.__RIVIRO__.invoke('enregistrer_fichier_local', {
+        dossierApp: 'RIVIRO Securite Privee Pro',
+        nomFichier: 'gros.bin',
+        contenuBase64: 'QUJD'.repeat(3 * 1024 * 1024),
+        ouvrirApres: false,
+      }),
+    );
+    assert.equal((await stat(cheminLinux(gros))).size, 9 * 1024 * 1024);
   });
 
   it('the page hidden makes the automatic backup, which restores into another profile', async () => {

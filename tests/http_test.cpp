@@ -110,6 +110,9 @@ TEST(LireLongueurContenu, SigneChiffresDepassementPlafond) {
   };
   for (const CasValeur& c : cas)
     EXPECT_EQ(lireLongueurContenu(c.valeur), c.longueur) << c.valeur;
+  // a connection with a higher limit of its own (the window's bridge)
+  EXPECT_EQ(lireLongueurContenu("10000000", 64 << 20), 10'000'000u);
+  EXPECT_EQ(lireLongueurContenu("99999999999", 64 << 20), std::size_t{64} << 20);
 }
 
 TEST(LireJetonPorteur, SeulsBearerEtbearer) {

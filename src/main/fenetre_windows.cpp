@@ -157,8 +157,11 @@ int executer() {
       std::make_shared<pont_local::ServicePontLocal>(jeton, port, commandes, contexte.documents);
   std::unique_ptr<wifi::ServeurConnexions> serveur;
   try {
+    wifi::ReglagesServeur reglages;
+    reglages.limites.corpsMax = pont_local::CORPS_MAX_FENETRE;
+    reglages.corpsEnCoursMax = pont_local::CORPS_MAX_FENETRE;
     serveur = std::make_unique<wifi::ServeurConnexions>(
-        std::get<wifi::Ecouteur>(ecoute).descripteur, wifi::ReglagesServeur{},
+        std::get<wifi::Ecouteur>(ecoute).descripteur, reglages,
         [service](http::Requete&& requete) { return service->traiter(requete); });
   } catch (const std::exception& erreur) {
     return echec(std::string("serveur de la fenêtre impossible : ") + erreur.what());

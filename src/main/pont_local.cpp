@@ -147,9 +147,10 @@ http::Reponse ServicePontLocal::invoquer(const http::Requete& requete) {
     return refus(403, "Jeton de la fenêtre refusé.");
   if (!wifi::typeJson(requete.typeContenu))
     return refus(415, "Type de contenu refusé : application/json attendu.");
-  // The framing stops bodies at CORPS_MAX; a larger call would reach the parser cut short.
-  if (requete.longueurContenu >= http::CORPS_MAX || requete.corps.size() != requete.longueurContenu)
-    return refus(413, "Appel trop volumineux ou incomplet (4 Mio au plus).");
+  // The framing stops bodies at the limit; a larger call would reach the parser cut short.
+  if (requete.longueurContenu >= CORPS_MAX_FENETRE ||
+      requete.corps.size() != requete.longueurContenu)
+    return refus(413, "Appel trop volumineux ou incomplet (256 Mio au plus).");
   boost::system::error_code code;
   const json::value appel = json::parse(requete.corps, code);
   const json::object* objet = code ? nullptr : appel.if_object();

@@ -25,6 +25,9 @@ namespace riviro::pont_local {
 /// changes between runs or versions.
 inline constexpr std::uint16_t PORT_FENETRE = 47851;
 inline constexpr std::string_view ROUTE_INVOCATION = "/__riviro/invoke";
+/// Largest command call: a whole encrypted backup travels in one call, as in the Linux window,
+/// whose bridge sets no limit of its own.
+inline constexpr std::size_t CORPS_MAX_FENETRE = 256 * 1024 * 1024;
 inline constexpr std::string_view EN_TETE_JETON = "x-riviro-jeton";
 /// Where the page finds the token: "#jeton=…" in its first address.
 inline constexpr std::string_view FRAGMENT_JETON = "jeton=";

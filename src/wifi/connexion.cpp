@@ -81,6 +81,10 @@ void Connexion::recevoirEnTetes(std::string_view octets, Instant maintenant) {
     return;
   }
   requete_ = std::move(analyse.requete);
+  if (limites_.corpsMax != CORPS_MAX) {
+    requete_.longueurContenu =
+        lireLongueurContenu(valeurEnTete(requete_.enTetes, "content-length"), limites_.corpsMax);
+  }
   enTetesLues_ = true;
   if (reserver_ && !reserver_(requete_.longueurContenu)) {
     refuser(503, "Serveur Wi-Fi local occupé : réessayez dans un instant.", maintenant);

@@ -45,6 +45,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> EN
 void ajouterEnTetesSecurite(Reponse& reponse);
 
 struct LimitesConnexion {
+  /// Largest body read (a larger announced length is capped to it).
+  std::size_t corpsMax = CORPS_MAX;
   std::chrono::milliseconds delaiEnTetes = DELAI_EN_TETES;
   std::chrono::milliseconds delaiRequete = DELAI_REQUETE;
   std::size_t debitEnvoiMin = DEBIT_ENVOI_MIN;

@@ -143,7 +143,7 @@ std::string decoderUrl(std::string_view texte) {
   return remplacerUtf8Invalide(octets);
 }
 
-std::size_t lireLongueurContenu(std::string_view valeur) {
+std::size_t lireLongueurContenu(std::string_view valeur, std::size_t plafond) {
   if (!valeur.empty() && valeur.front() == '+')
     valeur.remove_prefix(1);
   if (valeur.empty())
@@ -158,7 +158,7 @@ std::size_t lireLongueurContenu(std::string_view valeur) {
       return 0;
     total = total * 10 + chiffre;
   }
-  return static_cast<std::size_t>(std::min<std::uint64_t>(total, CORPS_MAX));
+  return static_cast<std::size_t>(std::min<std::uint64_t>(total, plafond));
 }
 
 std::string lireJetonPorteur(std::string_view valeur) {

@@ -80,8 +80,9 @@ void pourChaqueEnTete(std::string_view enTetes,
 /// Replaces every maximal invalid UTF-8 sequence by U+FFFD.
 [[nodiscard]] std::string remplacerUtf8Invalide(std::string_view octets);
 
-/// An optional "+" then decimal digits; anything else, or an overflow, is 0. Capped at CORPS_MAX.
-[[nodiscard]] std::size_t lireLongueurContenu(std::string_view valeur);
+/// An optional "+" then decimal digits; anything else, or an overflow, is 0. Capped at `plafond`.
+[[nodiscard]] std::size_t lireLongueurContenu(std::string_view valeur,
+                                              std::size_t plafond = CORPS_MAX);
 
 /// The token of an "authorization" value: "Bearer " or "bearer " then the token, trimmed.
 [[nodiscard]] std::string lireJetonPorteur(std::string_view valeur);
