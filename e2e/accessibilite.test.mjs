@@ -1,7 +1,7 @@
-// Accessibility scan (axe-core) of the screens people use every day, in real Chromium against
-// the test host: first start, login, dashboard, module list, form, detail, preview and
-// settings, in both themes, on a desktop window, a tablet and a phone. No serious or critical
-// violation may remain.
+// Accessibility scan (axe-core) of every screen, in real Chromium against the test host: first
+// start, login, dashboard, the five module lists, form, detail, preview, team, journal,
+// training, help, about and settings, in both themes, on a wide desktop window, the window's
+// default size, a tablet and a phone. No serious or critical violation may remain.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -14,10 +14,20 @@ const PIN = '482913';
 // A tablet too: the header's menu button shows its text only there.
 const TAILLES = [
   { largeur: 1440, hauteur: 900 },
+  { largeur: 1200, hauteur: 800 },
   { largeur: 768, hauteur: 1024 },
   { largeur: 390, hauteur: 844 },
 ];
 const THEMES = ['clair', 'sombre'];
+const MODULES = ['module1', 'module2', 'module3', 'module4', 'module5'];
+// The other screens of the navigation, by their entry's key and their screen's test id.
+const AUTRES_ECRANS = [
+  ['equipe', 'ecran-equipe'],
+  ['journal', 'ecran-journal'],
+  ['formation', 'ecran-formation'],
+  ['aide', 'ecran-aide'],
+  ['apropos', 'ecran-apropos'],
+];
 const AXE = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 /** The serious and critical violations on the page, as "rule: target" lines. */
@@ -101,13 +111,25 @@ describe('accessibilité des écrans', () => {
         await app.testid('tableau-de-bord').waitFor();
         trouvees.push(...(await violations(page, `tableau de bord ${nom}`)));
 
-        await app.tableauDeBord.ouvrirModule('module1');
+        const aller = (cle) =>
+          largeur >= 1024 ? app.choisirDansBarreLaterale(cle) : app.choisirDansTiroir(cle);
+        for (const id of MODULES) {
+          const liste = new EcranModule(page, id);
+          await aller(id);
+          await liste.attendre();
+          await liste.lignes().first().waitFor();
+          trouvees.push(...(await violations(page, `liste ${id} ${nom}`)));
+        }
+
+        await aller('module1');
         await ecran.attendre();
         await ecran.lignes().first().waitFor();
-        trouvees.push(...(await violations(page, `liste ${nom}`)));
-
         await ecran.ajouter();
         trouvees.push(...(await violations(page, `formulaire ${nom}`)));
+        // Saved with its required client empty: the error lines show.
+        await app.testid('bouton-enregistrer').click();
+        await page.locator('.riviro-champ-erreur').first().waitFor();
+        trouvees.push(...(await violations(page, `formulaire en erreur ${nom}`)));
         await app.retour();
         await ecran.liste.waitFor();
 
@@ -122,6 +144,12 @@ describe('accessibilité des écrans', () => {
         await app.testid('visualiseur-a4-interne').waitFor();
         trouvees.push(...(await violations(page, `aperçu ${nom}`)));
         await app.testid('fermer-apercu').click();
+
+        for (const [cle, testid] of AUTRES_ECRANS) {
+          await aller(cle);
+          await app.testid(testid).waitFor();
+          trouvees.push(...(await violations(page, `${cle} ${nom}`)));
+        }
 
         if (largeur > 1000) await app.ouvrirParametres();
         else await app.choisirDansTiroir('parametres');
