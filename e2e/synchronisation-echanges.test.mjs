@@ -235,4 +235,52 @@ describe('deux appareils échangeant leurs paquets dans les deux sens', () => {
     await writeFile(cheminAncien, JSON.stringify(ancien, null, 2));
     assert.equal(await b.equipe.importer(cheminAncien), message(0, 0, 0, 0));
   });
+
+  it('asks before bringing back a record deleted here and changed there after', async () => {
+    const { a, b } = profils;
+    const m4 = MODULES[3];
+    await supprimer(b.app, m4, 'ex-module4-2');
+    await modifier(a.app, m4, 'ex-module4-2', 'Site revu au siège');
+    await a.equipe.ouvrir();
+    const pa = await a.equipe.exporter();
+    await b.equipe.ouvrir();
+    assert.equal(await b.equipe.importer(pa), message(0, 0, 0, 1));
+    const modale = new ModaleConflits(b.app.page);
+    await modale.racine.waitFor();
+    assert.match(
+      await b.app.page.getByTestId('texte-conflit-suppression').innerText(),
+      /^Cette fiche a été supprimée ici, modifiée sur l'autre appareil après la suppression\./,
+    );
+    assert.match(
+      await modale.racine.locator('thead').innerText(),
+      /Ma version locale \(supprimée\)/,
+    );
+    assert.equal(await b.app.page.getByTestId('btn-garder-locale').innerText(), 'Garder supprimée');
+    // Postponed: still deleted; the same package asks again; brought back, its marker goes.
+    await b.app.page.getByTestId('btn-reporter-conflits').click();
+    await modale.racine.waitFor({ state: 'detached' });
+    assert.equal(await fiche(b.app.page, m4[0], 'ex-module4-2'), undefined);
+    assert.equal(await b.equipe.importer(pa), message(0, 0, 0, 1));
+    await modale.racine.waitFor();
+    await b.app.page.getByRole('button', { name: 'Rétablir la fiche' }).click();
+    await modale.racine.waitFor({ state: 'detached' });
+    assert.equal(
+      await b.equipe.message.innerText(),
+      'Conflit résolu sur ex-module4 (fiche rétablie).',
+    );
+    assert.equal(
+      (await fiche(b.app.page, m4[0], 'ex-module4-2')).nom_complet,
+      'Site revu au siège',
+    );
+    assert.ok(!(await tombstones(b.app.page)).some((t) => t.id === 'ex-module4-2'));
+    // The next exchange leaves the record on both sides and asks nothing more.
+    const r = await echanger();
+    assert.doesNotMatch(`${r.a} ${r.b}`, /[1-9] conflit/);
+    for (const p of [a, b]) {
+      assert.equal(
+        (await fiche(p.app.page, m4[0], 'ex-module4-2')).nom_complet,
+        'Site revu au siège',
+      );
+    }
+  });
 });
