@@ -5,6 +5,7 @@
 #include "wifi_fixtures.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace riviro::wifi::essais {
@@ -77,6 +78,63 @@ TEST_F(Serveur, ChercheLePortLibreSuivantPuisUnPortQuelconque) {
   }
   for (int s : tenus)
     fermer(s);
+}
+
+TEST_F(Serveur, RevientSurLeDernierPortQuandIlEstLibre) {
+  const std::filesystem::path dossier =
+      std::filesystem::temp_directory_path() / ("riviro-port-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dossier);
+  const auto avecFichier = [&] {
+    ConfigurationWifi c = configuration();
+    c.dossierEtat = [dossier](std::string_view) { return std::optional(dossier); };
+    return c;
+  };
+  auto [base, tenus] = occuperSuite(2);
+  close(tenus[1]);
+  const auto suivant = static_cast<std::uint16_t>(base + 1);
+  {
+    WifiRuntime runtime(avecFichier());
+    EXPECT_EQ(demarrer(runtime, base), suivant);  // base is taken
+    runtime.arreter();
+    close(tenus[0]);  // base is free again, but devices know the server on base + 1
+    EXPECT_EQ(demarrer(runtime, base), suivant);
+  }
+  {
+    WifiRuntime relance(avecFichier());  // a new run of the program reads the port in the file
+    EXPECT_EQ(demarrer(relance, base), suivant);
+    relance.arreter();
+    const int tenu = occuper(suivant);  // taken meanwhile: the usual search
+    EXPECT_EQ(demarrer(relance, base), base);
+    close(tenu);
+  }
+  std::filesystem::remove_all(dossier);
+}
+
+TEST_F(Serveur, OriginesDesAppareilsSeules) {
+  WifiRuntime runtime(configuration());
+  const std::uint16_t port = demarrer(runtime, 0);
+  const std::string hote = "Host: riviro-maitre.local:" + std::to_string(port) + "\r\n";
+  const std::string preflight = echanger(port, "OPTIONS /api/wifi/mutate HTTP/1.1\r\n" + hote +
+                                                   "Origin: http://riviro-maitre.local:47823\r\n"
+                                                   "Access-Control-Request-Method: POST\r\n\r\n");
+  EXPECT_TRUE(preflight.starts_with("HTTP/1.1 204 No Content\r\n")) << preflight;
+  EXPECT_NE(preflight.find("Access-Control-Allow-Origin: http://riviro-maitre.local:47823\r\n"),
+            std::string::npos)
+      << preflight;
+  EXPECT_NE(preflight.find("Access-Control-Allow-Headers: authorization, content-type"),
+            std::string::npos);
+  const std::string info = echanger(port, "GET /api/wifi/info HTTP/1.1\r\n" + hote +
+                                              "Origin: http://riviro-maitre.local:47829\r\n\r\n");
+  EXPECT_NE(info.find("Access-Control-Allow-Origin: http://riviro-maitre.local:47829\r\n"),
+            std::string::npos)
+      << info;
+  for (const char* origine : {"http://evil.example:47823", "http://riviro-maitre.local:47830",
+                              "https://riviro-maitre.local:47823", "null"}) {
+    const std::string reponse = echanger(port, "GET /api/wifi/info HTTP/1.1\r\n" + hote +
+                                                   "Origin: " + origine + "\r\n\r\n");
+    EXPECT_TRUE(reponse.starts_with("HTTP/1.1 200 OK\r\n")) << origine;
+    EXPECT_EQ(reponse.find("Access-Control"), std::string::npos) << origine;
+  }
 }
 
 TEST_F(Serveur, RequeteDeboutEnBoutArretEtRedemarrage) {

@@ -2,6 +2,7 @@
 // message, the success paths and the edge cases of idempotence, versions and sessions.
 #include "wifi/etat_fichier.hpp"
 #include "wifi/garde.hpp"
+#include "wifi/origines.hpp"
 #include "wifi/sessions.hpp"
 #include "wifi_fixtures.hpp"
 
@@ -682,6 +683,26 @@ TEST(Garde, UnSeulHoteBienFormeEtRepondu) {
     EXPECT_EQ(json::parse(refus->corpsComplet()).at("erreur"),
               "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
   }
+}
+
+TEST(Garde, OriginesDesPagesDesAppareils) {
+  const std::vector<std::tuple<std::string_view, std::string_view, bool>> cas{
+      {"http://riviro.local:47820", "riviro.local:47821", true},
+      {"http://RIVIRO.local:47829", "riviro.local:47820", true},
+      {"http://192.168.1.20:47825", "192.168.1.20:47820", true},
+      {"http://riviro.local:47830", "riviro.local:47820", false},
+      {"http://riviro.local:47819", "riviro.local:47820", false},
+      {"http://riviro.local:047820", "riviro.local:47820", false},
+      {"http://riviro.local", "riviro.local:47820", false},
+      {"https://riviro.local:47821", "riviro.local:47820", false},
+      {"http://autre.local:47821", "riviro.local:47820", false},
+      {"http://riviro.local.evil:47821", "riviro.local:47820", false},
+      {"http://192.168.1.21:47821", "192.168.1.20:47820", false},
+      {"null", "riviro.local:47820", false},
+      {"http://:47821", ":47820", false},
+  };
+  for (const auto& [origine, hote, acceptee] : cas)
+    EXPECT_EQ(origineAppareil(origine, hote), acceptee) << origine << " " << hote;
 }
 
 TEST(Garde, TypeJsonSeulPourLesPostDeLApi) {

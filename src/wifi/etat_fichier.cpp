@@ -44,6 +44,8 @@ std::string serialiserEtatFichier(const WifiState& etat) {
   fichier["applied_op_uuids"] = std::move(appliques);
   fichier["revision"] = std::max(etat.revision, etat.revision_plafond);
   fichier["sessions"] = std::move(sessions);
+  if (etat.dernier_port != 0)
+    fichier["port"] = etat.dernier_port;
   return json::serialize(fichier);
 }
 
@@ -93,6 +95,8 @@ std::optional<EtatFichier> lireEtatFichier(std::string_view texteFichier,
     }
   }
   fichier.revision = entierNonSigne(objet, "revision");
+  if (const auto port = entierNonSigne(objet, "port"); port && *port > 0 && *port <= 65535)
+    fichier.port = static_cast<std::uint16_t>(*port);
   if (const json::value* sessions = objet.if_contains("sessions");
       sessions != nullptr && sessions->is_array()) {
     fichier.sessions.emplace();
@@ -124,6 +128,8 @@ void restaurerEtatFichier(WifiState& etat, EtatFichier&& fichier) {
     }
     etat.applied_op_uuids = std::move(appliques);
   }
+  if (fichier.port && etat.dernier_port == 0)
+    etat.dernier_port = *fichier.port;
   if (fichier.revision) {
     etat.revision = std::max(etat.revision, *fichier.revision);
     etat.revision_plafond = std::max(etat.revision_plafond, *fichier.revision);

@@ -24,7 +24,7 @@ inline constexpr std::string_view NOM_FICHIER_ETAT = "wifi_state.json";
 inline constexpr std::uint64_t RESERVE_REVISIONS = 1000;
 
 /// The compact JSON of the file: `applied_op_uuids`, `revision` (the larger of the revision and
-/// its ceiling), `sessions`, in that order.
+/// its ceiling), `sessions`, in that order, then `port` (the port bound last) when there is one.
 [[nodiscard]] std::string serialiserEtatFichier(const WifiState& etat);
 
 /// What a file restores; members absent when the file lacks them or has another type.
@@ -32,6 +32,7 @@ struct EtatFichier {
   std::optional<std::vector<std::string>> applied_op_uuids;
   std::optional<std::uint64_t> revision;
   std::optional<boost::json::array> sessions;  // restorable sessions only, ready for memory
+  std::optional<std::uint16_t> port;           // the port bound last, 1 to 65535
 };
 
 /// Reads a file's text; empty when it is not a JSON object. Only restorable sessions (not
@@ -41,8 +42,8 @@ struct EtatFichier {
                                                          std::int64_t maintenant_ms);
 
 /// Restores what the file holds: its sessions and its idempotence list join the state's (which
-/// are empty when the server first starts), and `revision` becomes the larger of the two (the
-/// stored one is also the new ceiling).
+/// are empty when the server first starts), `revision` becomes the larger of the two (the
+/// stored one is also the new ceiling), and its port is remembered when none was bound yet.
 void restaurerEtatFichier(WifiState& etat, EtatFichier&& fichier);
 
 /// What the state file at `chemin` gave at start.

@@ -101,13 +101,14 @@ std::string decouvrirAdresse(const std::vector<std::string>& candidats) {
   return "127.0.0.1";
 }
 
-std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::string_view adresse) {
+std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::string_view adresse,
+                                                   std::uint16_t prefere) {
   in_addr lien{};
   if (inet_pton(AF_INET, std::string(adresse).c_str(), &lien) != 1)
     return "Impossible d'ouvrir le port Wi-Fi local : adresse invalide";
   const std::uint32_t hote = ntohl(lien.s_addr);
   std::error_code erreur;
-  ps::Socket descripteur = ps::SOCKET_ABSENT;
+  ps::Socket descripteur = prefere != 0 ? lierTcp(hote, prefere, erreur) : ps::SOCKET_ABSENT;
   for (std::uint32_t q = port;
        q < 65535 && q <= std::uint32_t{port} + 9 && descripteur == ps::SOCKET_ABSENT; ++q)
     descripteur = lierTcp(hote, static_cast<std::uint16_t>(q), erreur);

@@ -28,8 +28,9 @@ struct Ecouteur {
 
 /// A non-blocking TCP listener on 0.0.0.0: port p, then p+1 … p+9 (below 65535), then any
 /// free port. The listener, or the French error of the step that failed.
+/// With `prefere` (a port other than 0), that port is tried before the search.
 [[nodiscard]] std::variant<Ecouteur, std::string>
-ouvrirEcouteur(std::uint16_t port, std::string_view adresse = "0.0.0.0");
+ouvrirEcouteur(std::uint16_t port, std::string_view adresse = "0.0.0.0", std::uint16_t prefere = 0);
 
 /// A non-blocking TCP listener on `adresse`:`port` exactly, or the system's reason (in French
 /// when it is a usual one) why that port cannot be had.

@@ -32,17 +32,27 @@ std::variant<json::object, std::string> WifiRuntime::demarrer(std::uint16_t port
     return statut(configuration_.horloge());
   }
 
+  // The port used last comes first when it is free: devices that kept the server's address
+  // (their page, their queued changes) reach it there again.
+  const std::uint16_t prefere = avecEtat([](WifiState& etat) { return etat.dernier_port; });
   auto ouverture =
-      wifi::ouvrirEcouteur(port == 0 ? PORT_DEFAUT : port, configuration_.adresseEcoute);
+      wifi::ouvrirEcouteur(port == 0 ? PORT_DEFAUT : port, configuration_.adresseEcoute, prefere);
   if (auto* erreur = std::get_if<std::string>(&ouverture)) {
     return *erreur;
   }
   const wifi::Ecouteur ecouteur = std::get<wifi::Ecouteur>(ouverture);
   const std::string ip = wifi::decouvrirAdresse(configuration_.candidatsAdresse);
-  avecEtat([&](WifiState& etat) {
-    etat.ip = ip;
-    etat.port = ecouteur.port;
-  });
+  std::optional<Sauvegarde> sauvegarde;
+  {
+    const std::lock_guard<std::mutex> garde(verrou_);
+    etat_.ip = ip;
+    etat_.port = ecouteur.port;
+    const bool nouveauPort = etat_.dernier_port != ecouteur.port;
+    etat_.dernier_port = ecouteur.port;
+    if (nouveauPort)
+      sauvegarde = preparerSauvegardeSansVerrou();
+  }
+  ecrireSauvegarde(std::move(sauvegarde));
   try {
     serveur_ = std::make_unique<wifi::ServeurConnexions>(
         ecouteur.descripteur, configuration_.reglagesServeur,

@@ -4,6 +4,7 @@
 #include "wifi/etat_fichier.hpp"
 #include "wifi/garde.hpp"
 #include "wifi/gzip.hpp"
+#include "wifi/origines.hpp"
 #include "wifi/publication.hpp"
 #include "wifi/reseau.hpp"
 #include "wifi/routes.hpp"
@@ -310,6 +311,7 @@ http::Reponse WifiRuntime::traiter(http::Requete requete) {
     wifi::terminer(resultat);
     joindre(publication);
     ecrireSauvegarde(std::move(sauvegarde));
+    wifi::ajouterEntetesOrigine(requete, resultat.reponse);
     return std::move(resultat.reponse);
   } catch (const std::exception&) {
     return http::Reponse{500,

@@ -75,6 +75,9 @@ struct WifiState {
   boost::json::object tables;
   std::uint64_t revision = 1;
   std::uint16_t port = PORT_DEFAUT;
+  /// The port bound last (this run, else the state file's), 0 when none: the next start tries
+  /// it first, so that devices holding the server's address find it again.
+  std::uint16_t dernier_port = 0;
   bool comptes_maj = false;
   bool invitations_maj = false;
 
