@@ -2,6 +2,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './shell/App';
 import { chargerMoteurPdf } from './documents/moteurPdf';
+import { recevoirRelais } from './collaboration/serveur-deplace';
+
+// A phone that followed the collaboration server to its new address takes its session first.
+recevoirRelais();
 
 const racine = document.getElementById('root');
 if (racine) {

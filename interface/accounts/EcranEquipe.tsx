@@ -5,6 +5,7 @@
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { CarteReseauLocal } from '../collaboration/CarteReseauLocal';
+import { serveurProprietaire } from '../collaboration/proprietaire';
 import { ouvrirLienWhatsApp } from '../documents/sorties';
 import { lienWhatsApp, lienWhatsAppSansDestinataire } from '../documents/whatsapp';
 import { copierTexte } from '../outils/presse-papiers';
@@ -12,7 +13,7 @@ import { useActionUnique } from '../outils/useActionUnique';
 import { APP } from '../records/catalogue';
 import { paysParCode } from '../records/pays';
 import { lireComptes } from '../records/store-comptes';
-import type { SaisieCollaborateur } from './collaborateurs';
+import { numeroWhatsApp, type SaisieCollaborateur } from './collaborateurs';
 import type { Compte } from './comptes';
 import type { DroitsRole } from './droits';
 import {
@@ -52,15 +53,15 @@ export interface ProprietesEcranEquipe {
 
 /** The link of an invitation opened in WhatsApp: to its number, or to a contact WhatsApp asks for. */
 function lienEnvoi(invitation: Invitation, texte: string): string {
-  return /\d/.test(invitation.telephone_whatsapp)
-    ? lienWhatsApp(texte, invitation.telephone_whatsapp)
-    : lienWhatsAppSansDestinataire(texte);
+  const numero = numeroWhatsApp(invitation.telephone_whatsapp);
+  return numero !== '' ? lienWhatsApp(texte, numero) : lienWhatsAppSansDestinataire(texte);
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
   const { etat, surComptes } = p;
   const [comptes, setComptes] = useState<Compte[]>([]);
   const [urlBase, setUrlBase] = useState('');
+  const [serveurActif, setServeurActif] = useState(false);
   const [wifi, setWifi] = useState(WIFI_EQUIPE_DEFAUT);
   const [occupe, setOccupe] = useState(false);
   const enCours = useRef(false);
@@ -78,7 +79,9 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     [surComptes],
   );
 
-  // Opening the screen reloads the account list.
+  // Opening the screen reloads the account list, and so do accounts changed elsewhere (a
+  // collaborator's first access pulled from the collaboration server).
+  const { revisionComptes } = etat;
   useEffect(() => {
     let actif = true;
     lireComptes().then(
@@ -92,7 +95,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     return () => {
       actif = false;
     };
-  }, [surComptes]);
+  }, [surComptes, revisionComptes]);
 
   // A new message scrolls its line into view when the action was started further down.
   const racine = useRef<HTMLElement>(null);
@@ -110,10 +113,12 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   const { setInvitation } = etat;
   const surUrlBase = useCallback(
-    (adresse: string, serveurActif: boolean) => {
+    (adresse: string, actif: boolean) => {
       setUrlBase(adresse);
-      // A running server's address replaces the shown link's; the stored list keeps its own.
-      if (serveurActif && adresse !== '') {
+      setServeurActif(actif);
+      // A running server's address replaces the shown link's (the stored links are rewritten
+      // when the server starts).
+      if (actif && adresse !== '') {
         setInvitation((i) => (i ? { ...i, lien_local: lienInvitation(adresse, i.code) } : i));
       }
     },
@@ -180,6 +185,13 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
   const [envoyerWhatsApp] = useActionUnique(async (lien: string) =>
     etat.afficherMessage((await ouvrirLienWhatsApp(lien)).message),
   );
+
+  const activerPartage = () =>
+    void executer(async () => ({
+      ok: true,
+      message: (await serveurProprietaire.basculerVers(true, p.compte.identifiant)).message,
+    }));
+
   const invitation = etat.invitation;
   const texteInvitation = invitation
     ? messageInvitation(APP.nom, invitation, wifi, p.compte.nom_complet)
@@ -210,6 +222,9 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
         <BlocInvitation
           invitation={invitation}
           message={texteInvitation}
+          lienUtilisable={serveurActif}
+          occupe={occupe}
+          surActiverPartage={activerPartage}
           surCopierLien={() =>
             void copierTexte(invitation.lien_local).then(() =>
               etat.afficherMessage(MESSAGE_LIEN_COPIE),

@@ -132,7 +132,7 @@ describe('checking a typed invitation code', () => {
     expect(premiere).toMatchObject({
       ok: true,
       message:
-        'Invitation 004217 vérifiée et validée pour Awa Diop (agent1). Ce collaborateur peut se connecter.',
+        "Invitation 004217 vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.",
     });
     if (!premiere.ok) return;
     expect(premiere.liste.map((i) => i.statut)).toEqual(['active', 'consommee', 'active']);

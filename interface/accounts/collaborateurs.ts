@@ -26,7 +26,18 @@ export const messageReactivation = (identifiant: string) => `Compte ${identifian
 export const messageInvitationValidee = (
   i: Pick<Invitation, 'code' | 'nom_complet' | 'identifiant'>,
 ) =>
-  `Invitation ${i.code} vérifiée et validée pour ${i.nom_complet} (${i.identifiant}). Ce collaborateur peut se connecter.`;
+  `Invitation ${i.code} vérifiée et validée pour ${i.nom_complet} (${i.identifiant}). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant ${i.identifiant}, mot de passe et PIN), sans code d'invitation.`;
+
+/**
+ * A WhatsApp number as stored: the trimmed text, or nothing when it holds no more than a
+ * country's dialling prefix ("+221") or no digit at all, which no message can be sent to.
+ */
+export function numeroWhatsApp(texte: string): string {
+  const rogne = texte.trim();
+  const compact = rogne.replace(/[\s().-]/g, '');
+  if (!/\d/.test(compact) || /^(\+|00)?\d{1,4}$/.test(compact)) return '';
+  return rogne;
+}
 
 export interface SaisieCollaborateur {
   readonly nom_complet: string;
@@ -73,7 +84,7 @@ export function verifierSaisieCollaborateur(
       nom_complet: nom,
       identifiant,
       role: estRoleCollaborateur(saisie.role) ? saisie.role : ROLE_COLLABORATEUR_DEFAUT,
-      telephone_whatsapp: saisie.telephone_whatsapp.trim(),
+      telephone_whatsapp: numeroWhatsApp(saisie.telephone_whatsapp),
     },
   };
 }

@@ -68,6 +68,8 @@ export function FormulaireCollaborateur(p: {
       setIdentifiant('');
       setMotDePasse('');
       setPin('');
+      // The next collaborator's number starts again from the prefix, never the previous one's.
+      setTelephone(p.prefixeTelephone);
     }
   }
 

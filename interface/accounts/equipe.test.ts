@@ -151,7 +151,7 @@ describe('invitations, revocation and code check', () => {
     const maintenant = MAINTENANT.getTime() + 60000;
     expect(await verifierCode(invitation.code, maintenant)).toMatchObject({
       ok: true,
-      message: `Invitation ${invitation.code} vérifiée et validée pour Awa Diop (agent1). Ce collaborateur peut se connecter.`,
+      message: `Invitation ${invitation.code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
     });
     expect((await lireInvitationsStockees())[0].statut).toBe('consommee');
     expect(await verifierCode(invitation.code, maintenant)).toEqual({

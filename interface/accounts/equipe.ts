@@ -13,6 +13,7 @@ import {
 import {
   compteCollaborateur,
   messageCollaborateurCree,
+  numeroWhatsApp,
   messageNouvelleInvitation,
   messageReactivation,
   messageRevocation,
@@ -98,7 +99,7 @@ export async function inviterCollaborateur(
         collaborateur_id: compte.id,
         identifiant: compte.identifiant,
         nom_complet: compte.nom_complet,
-        telephone_whatsapp: compte.telephone_whatsapp ?? '',
+        telephone_whatsapp: numeroWhatsApp(compte.telephone_whatsapp ?? ''),
       },
       contexte.urlBase,
       contexte.maintenant?.() ?? new Date(),

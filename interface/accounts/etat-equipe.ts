@@ -11,11 +11,16 @@ export interface EtatEquipe {
   afficherMessage(message: string): void;
   readonly invitation: Invitation | null;
   setInvitation: Dispatch<SetStateAction<Invitation | null>>;
+  /** Grows when accounts changed outside the screen (pulled from the collaboration server). */
+  readonly revisionComptes: number;
+  comptesChanges(): void;
 }
 
 export function useEtatEquipe(): EtatEquipe {
   const [ligne, setLigne] = useState({ message: '', numero: 0 });
   const [invitation, setInvitation] = useState<Invitation | null>(null);
+  const [revisionComptes, setRevisionComptes] = useState(0);
+  const comptesChanges = useCallback(() => setRevisionComptes((n) => n + 1), []);
   const afficherMessage = useCallback(
     (message: string) => setLigne((l) => ({ message, numero: l.numero + 1 })),
     [],
@@ -27,7 +32,9 @@ export function useEtatEquipe(): EtatEquipe {
       afficherMessage,
       invitation,
       setInvitation,
+      revisionComptes,
+      comptesChanges,
     }),
-    [ligne, afficherMessage, invitation],
+    [ligne, afficherMessage, invitation, revisionComptes, comptesChanges],
   );
 }

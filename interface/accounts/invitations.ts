@@ -108,6 +108,50 @@ export function ajouterInvitation(
   return [invitation, ...liste].slice(0, MAX_INVITATIONS);
 }
 
+/**
+ * How far a status has gone: an invitation only moves forward (made, a device joined, then
+ * used, expired or cancelled), so the status further on is the newer one.
+ */
+const AVANCEE_STATUT: Record<string, number> = {
+  active: 0,
+  reservee: 1,
+  expiree: 2,
+  consommee: 3,
+  annulee: 4,
+};
+
+function avancee(statut: string): number {
+  return AVANCEE_STATUT[statut] ?? 0;
+}
+
+/**
+ * The owner's list and the one the collaboration server changed, merged by code: every code of
+ * either side is kept, with the further status of the two (the owner's entry otherwise, its
+ * link included); newest first by creation, 30 at most. An invitation made on one side while
+ * the other changed a status is never lost.
+ */
+export function fusionnerInvitations(
+  locales: readonly Invitation[],
+  distantes: readonly Invitation[],
+): Invitation[] {
+  const parCode = new Map<string, Invitation>();
+  for (const i of locales) if (!parCode.has(i.code)) parCode.set(i.code, i);
+  for (const d of distantes) {
+    const l = parCode.get(d.code);
+    if (!l) parCode.set(d.code, d);
+    else if (avancee(d.statut) > avancee(l.statut)) parCode.set(d.code, { ...l, statut: d.statut });
+  }
+  const ordre = (i: Invitation) => {
+    const t = Date.parse(i.cree_le);
+    return Number.isFinite(t) ? t : -Infinity;
+  };
+  return [...parCode.values()]
+    .map((i, rang) => ({ i, rang }))
+    .sort((a, b) => ordre(b.i) - ordre(a.i) || a.rang - b.rang)
+    .map((e) => e.i)
+    .slice(0, MAX_INVITATIONS);
+}
+
 /** Every invitation with this code marked "consommee". */
 export function consommerCode(liste: readonly Invitation[], code: string): Invitation[] {
   return liste.map((i) => (i.code === code ? { ...i, statut: 'consommee' } : i));

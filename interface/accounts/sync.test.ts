@@ -213,7 +213,7 @@ describe('resolving conflicts', () => {
   it('settles a Wi-Fi conflict on a secondary device through the collaboration client', async () => {
     const appels: string[] = [];
     conflitsWifi.brancherConflitsWifi({
-      envoyerForce: async (table, f, base) => void appels.push(`force ${table} ${f.id} ${base}`),
+      envoyerVersion: async (table, f, base) => void appels.push(`envoi ${table} ${f.id} ${base}`),
       nettoyerFile: (table, id) => void appels.push(`file ${table} ${id}`),
       rafraichir: async () => void appels.push('rafraichir'),
     });
@@ -229,13 +229,23 @@ describe('resolving conflicts', () => {
     expect(await resoudreConflit(conflit, 'local', contexte)).toBeNull();
     expect(await resoudreConflit(conflit, 'distant', contexte)).toBeNull();
     expect(appels).toEqual([
-      `force ${T1} w 5`,
+      `envoi ${T1} w 5`,
       `file ${T1} w`,
       'rafraichir',
       `file ${T1} w`,
       'rafraichir',
     ]);
     expect(await lireTable(T1)).toEqual([]);
+
+    // Not sent: the queued changes stay for the conflict, which stays pending.
+    appels.length = 0;
+    conflitsWifi.brancherConflitsWifi({
+      envoyerVersion: () => Promise.reject(new Error('Appareil maître injoignable')),
+      nettoyerFile: (table, id) => void appels.push(`file ${table} ${id}`),
+      rafraichir: async () => void appels.push('rafraichir'),
+    });
+    await expect(resoudreConflit(conflit, 'local', contexte)).rejects.toThrow(/injoignable/);
+    expect(appels).toEqual([]);
 
     conflitsWifi.brancherConflitsWifi(null);
     await expect(resoudreConflit(conflit, 'local', contexte)).rejects.toThrow(/Session/);

@@ -284,7 +284,8 @@ export async function resoudreConflit(
     const ops = operationsConflitsWifi();
     if (!ops) throw new Error(MESSAGE_SANS_SESSION);
     if (choix === 'local') {
-      await ops.envoyerForce(conflit.table, conflit.local, versionComparee(conflit.distant));
+      // Rejects when it was not sent: the conflict and the queued changes stay.
+      await ops.envoyerVersion(conflit.table, conflit.local, versionComparee(conflit.distant));
     }
     await ops.nettoyerFile(conflit.table, conflit.id);
     await ops.rafraichir();

@@ -127,8 +127,13 @@ export function EcranRejoindre({ detection, message, surConnecte }: ProprietesEc
       let drapeaux = { aMotDePasse, premierAcces };
       if (!selConnu) {
         const r = await lireSelCollaborateur(saisie.identifiant);
-        if (!r || r.ok !== true || typeof r.sel_hex !== 'string') {
-          setErreur(r && typeof r.erreur === 'string' && r.erreur ? r.erreur : M.compteIntrouvable);
+        if (!r) {
+          // No answer at all: the network, not the account.
+          setErreur(M.reseauCode);
+          return;
+        }
+        if (r.ok !== true || typeof r.sel_hex !== 'string') {
+          setErreur(typeof r.erreur === 'string' && r.erreur ? r.erreur : M.compteIntrouvable);
           return;
         }
         selConnu = r.sel_hex;

@@ -17,8 +17,27 @@ export const ERREUR_RESEAU_SNAPSHOT = 'Réseau Wi-Fi temporairement inaccessible
 
 export type Recuperer = typeof fetch;
 
+/**
+ * The collaboration server's origin when it is not the page's own: the server came back on
+ * another port of its range and this page, still open on the old one, reaches it there. Empty
+ * while the server answers on the page's own origin.
+ */
+let origineServeur = '';
+
+export function lireOrigineServeur(): string {
+  return origineServeur;
+}
+
+export function changerOrigineServeur(origine: string): void {
+  origineServeur = origine;
+}
+
 function recuperer(): Recuperer {
-  return (...a) => globalThis.fetch(...a);
+  return (entree, init) =>
+    globalThis.fetch(
+      typeof entree === 'string' && entree.startsWith('/') ? origineServeur + entree : entree,
+      init,
+    );
 }
 
 const JSON_ENTETES = { 'Content-Type': 'application/json', Accept: 'application/json' };
@@ -205,7 +224,9 @@ export async function envoyerMutation(
   force: boolean,
   f: Recuperer = recuperer(),
 ): Promise<ReponseMutation> {
-  const r = await appeler('/api/wifi/mutate', poster({ ...requete, force }, token), f);
+  // Who queued the change stays on this device.
+  const { titulaire: _titulaire, ...envoi } = requete;
+  const r = await appeler('/api/wifi/mutate', poster({ ...envoi, force }, token), f);
   return lireReponseMutation(r ? r.statut : null, r?.corps);
 }
 

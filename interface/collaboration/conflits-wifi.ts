@@ -8,14 +8,26 @@ import type { Fiche } from '../records/types';
 /** What the collaboration client does for a "wifi" conflict's resolution. */
 export interface OperationsConflitsWifi {
   /**
-   * Sends the local record as a forced change: a new `op_uuid`, type "upsert", the table, the
-   * record, `base_version` = the given version, `cree_le` = now, the force flag set.
+   * Sends the local record against the version the dialog showed: a new `op_uuid`, type
+   * "upsert", the table, the record, `base_version` = that version, `cree_le` = now. Rejects
+   * when it did not reach the server or was refused (an Error with the French reason), and with
+   * `ConflitWifiRenouvele` when the server holds a newer version than the one shown.
    */
-  envoyerForce(table: string, fiche: Fiche, baseVersion: number): Promise<void>;
+  envoyerVersion(table: string, fiche: Fiche, baseVersion: number): Promise<void>;
   /** Removes from the offline queue every queued change of this table for this record id. */
   nettoyerFile(table: string, id: string): void | Promise<void>;
   /** Refreshes the device's data from the server's snapshot. */
   rafraichir(): Promise<void>;
+}
+
+/** The record changed again on the server while the dialog was open: its newest version. */
+export class ConflitWifiRenouvele extends Error {
+  readonly distant: Fiche;
+
+  constructor(message: string, distant: Fiche) {
+    super(message);
+    this.distant = distant;
+  }
 }
 
 let operations: OperationsConflitsWifi | null = null;

@@ -4,8 +4,11 @@
 
 import { ajouterEntreeJournal } from '../accounts/journal';
 import { changementProtege } from '../facturation/store-facturation';
-import { enregistrerFiche, supprimerFiches } from '../records/store';
-import { ecrireComptesBruts, ecrireValeurMeta } from '../records/store-meta';
+import type { ConflitSync } from '../accounts/sync-paquet';
+import { enregistrerFiche, enregistrerFicheDepuisVersion, supprimerFiches } from '../records/store';
+import type { Fiche } from '../records/types';
+import { ecrireComptesBruts } from '../records/store-meta';
+import { fusionnerInvitationsStockees, reecrireLiensInvitations } from '../records/store-equipe';
 import {
   arreterServeur,
   demarrerServeur,
@@ -20,12 +23,7 @@ import {
   type StatutServeur,
 } from './hote-wifi';
 import { ACTION_MUTATION_IGNOREE, trierMutations } from './mutations-tirees';
-import {
-  CLE_INVITATIONS,
-  ConstructeurSnapshot,
-  signatureMagasin,
-  type EtatSnapshot,
-} from './snapshot';
+import { ConstructeurSnapshot, signatureMagasin, type EtatSnapshot } from './snapshot';
 
 export const PERIODE_CYCLE_MS = 2000;
 const MOTIF_FACTURE =
@@ -60,6 +58,13 @@ export interface RappelsProprietaire {
   surInvitations?(liste: unknown[]): void;
   /** Pulled changes were stored: recount badges, reload open lists. */
   surDonnees?(): void;
+  /** Pulled changes made from a version older than this device's: the owner chooses. */
+  surConflits?(conflits: ConflitSync[]): void;
+}
+
+export interface ResultatBascule {
+  message: string;
+  urlBase?: string;
 }
 
 export interface BilanCycle {
@@ -72,6 +77,7 @@ export class ServeurProprietaire {
   private statut: StatutServeur = statutParDefaut();
   private readonly abonnes = new Set<(s: StatutServeur) => void>();
   private enCours = false;
+  private bascule: Promise<ResultatBascule> | null = null;
   private relancer = false;
   private signaturePubliee: string | null = null;
   /** The last snapshot the host accepted, and its name there when it takes changes from it. */
@@ -104,7 +110,29 @@ export class ServeurProprietaire {
   }
 
   /** Starts or stops the server; returns the message for the team screen. */
-  async basculer(utilisateur: string): Promise<{ message: string; urlBase?: string }> {
+  basculer(utilisateur: string): Promise<ResultatBascule> {
+    return this.uneBascule(() => this.basculerMaintenant(utilisateur));
+  }
+
+  /** Brings the server to the state asked for (nothing when it is in it already). */
+  basculerVers(actif: boolean, utilisateur: string): Promise<ResultatBascule> {
+    return this.uneBascule(async () => {
+      if (this.statut.actif !== actif) return this.basculerMaintenant(utilisateur);
+      return { message: actif ? messageDemarrage(this.statut.url_base) : MESSAGE_ARRET };
+    });
+  }
+
+  /** One toggle at a time: a second click while the host answers gets the first one's result. */
+  private uneBascule(action: () => Promise<ResultatBascule>): Promise<ResultatBascule> {
+    if (this.bascule) return this.bascule;
+    const enCours = action().finally(() => {
+      this.bascule = null;
+    });
+    this.bascule = enCours;
+    return enCours;
+  }
+
+  private async basculerMaintenant(utilisateur: string): Promise<ResultatBascule> {
     if (!hotePresent()) return { message: MESSAGE_NATIF_SEULEMENT };
     const auteur = utilisateur || 'proprietaire';
     try {
@@ -122,10 +150,26 @@ export class ServeurProprietaire {
       const statut = await demarrerServeur(this.snapshot.texteEntier(etat));
       this.signaturePubliee = signature;
       this.changer(statut);
+      await this.reecrireLiens(statut.url_base);
       await ajouterEntreeJournal(auteur, 'DEMARRAGE_WIFI_LOCAL', statut.url_base, 'actif');
       return { message: messageDemarrage(statut.url_base), urlBase: statut.url_base };
     } catch (erreur) {
       return { message: messageEchecBascule(erreur) };
+    }
+  }
+
+  /**
+   * The stored invitations' links on the running server's address: those made while it was
+   * stopped (the interface's own address) or on another port work once sent.
+   */
+  private async reecrireLiens(urlBase: string): Promise<void> {
+    if (urlBase === '') return;
+    try {
+      const liste = await reecrireLiensInvitations((code) => lienInvitation(urlBase, code));
+      this.snapshot.invitationsMemoire = liste;
+      this.rappels.surInvitations?.(liste);
+    } catch {
+      // The links shown are rebuilt anyway; the stored ones wait for the next start.
     }
   }
 
@@ -157,6 +201,7 @@ export class ServeurProprietaire {
     const tirage = await tirerMutations();
     const { aAppliquer, ignorees } = trierMutations(tirage.mutations);
     let appliquees = 0;
+    const conflits: ConflitSync[] = [];
     for (const m of aAppliquer) {
       try {
         const id = m.type === 'upsert' ? String(m.record.id ?? '') : m.id;
@@ -171,12 +216,30 @@ export class ServeurProprietaire {
           continue;
         }
         if (m.type === 'upsert') {
-          await enregistrerFiche(
-            m.table,
-            { ...m.record, op_uuid: m.op_uuid || m.record.op_uuid },
-            m.utilisateur,
-            false,
-          );
+          const valeurs = { ...m.record, op_uuid: m.op_uuid || m.record.op_uuid };
+          const version = m.record.version_enregistrement;
+          if (typeof version !== 'number') {
+            await enregistrerFiche(m.table, valeurs, m.utilisateur, false);
+          } else {
+            // The server stored it one above the version the collaborator started from; a
+            // record this device saved since then is not overwritten: the owner chooses.
+            const r = await enregistrerFicheDepuisVersion(
+              m.table,
+              valeurs,
+              m.utilisateur,
+              version - 1,
+            );
+            if (r.conflit) {
+              conflits.push({
+                table: m.table,
+                id: r.conflit.id,
+                local: r.conflit,
+                distant: m.record as Fiche,
+                source: 'wifi',
+              });
+              continue;
+            }
+          }
         } else {
           await supprimerFiches(m.table, [m.id], m.utilisateur);
         }
@@ -202,11 +265,12 @@ export class ServeurProprietaire {
       this.rappels.surComptes?.();
     }
     if (tirage.invitations_maj) {
-      await ecrireValeurMeta(CLE_INVITATIONS, tirage.invitations_maj);
-      this.snapshot.invitationsMemoire = tirage.invitations_maj;
-      this.rappels.surInvitations?.(tirage.invitations_maj);
+      const liste = await fusionnerInvitationsStockees(tirage.invitations_maj);
+      this.snapshot.invitationsMemoire = liste;
+      this.rappels.surInvitations?.(liste);
     }
     if (appliquees > 0) this.rappels.surDonnees?.();
+    if (conflits.length > 0) this.rappels.surConflits?.(conflits);
     if (this.statut.actif) {
       this.changer({ ...this.statut, sessions: tirage.sessions, revision: tirage.revision });
     }

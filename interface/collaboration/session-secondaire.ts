@@ -7,24 +7,41 @@ import { nouvelUuid } from '../outils/uuid';
 import type { Fiche } from '../records/types';
 import type { Changement, ReponseSoumission } from '../records/module/formulaire-valeurs';
 import {
+  changerOrigineServeur,
   deconnecterCollaborateur,
   ecrireToken,
   envoyerMutation,
+  lireOrigineServeur,
   lireSnapshot,
   type Recuperer,
 } from './client';
-import { brancherConflitsWifi, signalerConflitWifi } from './conflits-wifi';
+import { ConflitWifiRenouvele, brancherConflitsWifi, signalerConflitWifi } from './conflits-wifi';
 import {
   ajouterAFileHorsLigne,
+  ajouterChangementsRefuses,
   ecrireFileHorsLigne,
+  enAttenteDesAutres,
+  estDuCompte,
+  lireChangementsRefuses,
   lireFileHorsLigne,
-  retirerDeFile,
+  retirerChangementRefuse,
+  concerne,
   type StockageCle,
 } from './file-hors-ligne';
+import {
+  adresseRelais,
+  chercherServeurDeplace,
+  prendreRelaisRecu,
+  raisonAutreCompte,
+  messageServeurIntrouvable,
+  messageServeurRetrouve,
+  messageSessionAilleurs,
+} from './serveur-deplace';
 import { copieApresReponse, copieEntiere, type CopieSnapshot } from './copie-secondaire';
 import { rejouerFile } from './rejeu';
 import { appliquerRequete, tablesAvecFile } from './tables-secondaire';
 import type {
+  ChangementRefuse,
   ComptePublic,
   ReponseMutation,
   RequeteChangement,
@@ -41,6 +58,14 @@ export const MESSAGE_CONFLIT_409 =
 export const MESSAGE_REFUS_MAITRE = "Action refusée par l'appareil maître.";
 export const MESSAGE_REVOCATION_REJEU = 'Session révoquée ou expirée.';
 export const PERIODE_SONDAGE_MS = 4000;
+export const MESSAGE_RESOLUTION_HORS_LIGNE =
+  "Appareil maître injoignable : votre version n'a pas été envoyée et reste sur ce téléphone. Réessayez une fois le Wi-Fi revenu.";
+export const MESSAGE_CONFLIT_RENOUVELE =
+  "Cette fiche a encore été modifiée sur l'appareil maître pendant votre choix : comparez avec sa dernière version ci-dessous, puis choisissez de nouveau.";
+/** How long the server may stay unreachable, the range searched, before the phone says so. */
+export const DELAI_AVIS_INTROUVABLE_MS = 20000;
+/** Least time between two searches of the port range. */
+export const INTERVALLE_RECHERCHE_MS = 7000;
 
 export interface EtatSecondaire {
   readonly token: string | null;
@@ -48,7 +73,16 @@ export interface EtatSecondaire {
   readonly structure: Structure | null;
   readonly tables: TablesCollaboration;
   readonly connecte: boolean;
+  /** This account's queued changes. */
   readonly enAttente: number;
+  /** Other accounts' changes queued on this device, per author. */
+  readonly enAttenteAutres: readonly { nom: string; n: number }[];
+  /** This account's changes the server refused during a replay. */
+  readonly refusees: readonly ChangementRefuse[];
+  /** What the banner says about the server's address (moved, not found); empty otherwise. */
+  readonly avisAdresse: string;
+  /** The server's new origin, once everything queued here has reached it: the page follows. */
+  readonly serveurDeplace: string | null;
   /** The join screen's first message (revocation, logout, expiry). */
   readonly message: string;
 }
@@ -57,6 +91,10 @@ export interface DependancesSession {
   recuperer?: Recuperer;
   stockage?: StockageCle | null;
   maintenant?: () => Date;
+  /** Looks for the server on the other ports of its range; null when none answers. */
+  chercherServeur?: (origineCourante: string) => Promise<string | null>;
+  /** The page's own origin. */
+  originePage?: () => string;
 }
 
 function compteDe(valeur: unknown): ComptePublic | null {
@@ -79,6 +117,10 @@ export class SessionSecondaire {
   private rafraichissementsEnCours = 0;
   /** The queue laid over the copy last shown (its `op_uuid`s), to know when to lay it again. */
   private fileMontree = '';
+  /** Since when the server has not answered (0 while it answers), and the last range search. */
+  private injoignableDepuis = 0;
+  private derniereRecherche = 0;
+  private recherche: Promise<void> | null = null;
   private readonly d: DependancesSession;
 
   constructor(d: DependancesSession = {}) {
@@ -89,9 +131,14 @@ export class SessionSecondaire {
       structure: null,
       tables: tablesAvecFile({}, []),
       connecte: false,
-      enAttente: this.file().length,
+      enAttente: 0,
+      enAttenteAutres: [],
+      refusees: [],
+      avisAdresse: '',
+      serveurDeplace: null,
       message: '',
     };
+    this.etat = { ...this.etat, ...this.compteurs(null) };
   }
 
   lire(): EtatSecondaire {
@@ -108,16 +155,68 @@ export class SessionSecondaire {
     for (const a of this.abonnes) a(this.etat);
   }
 
-  private file(): RequeteChangement[] {
+  /** The whole stored queue, every account's. */
+  private fileEntiere(): RequeteChangement[] {
     return lireFileHorsLigne(this.d.stockage);
+  }
+
+  private compteId(): string | null {
+    return this.etat.compte?.id ?? null;
+  }
+
+  /** This account's queued changes: the only ones its session sends and shows. */
+  private file(): RequeteChangement[] {
+    const id = this.compteId();
+    return this.fileEntiere().filter((r) => estDuCompte(r, id));
+  }
+
+  /** The banner's counts for the account `compteId`. */
+  private compteurs(compteId: string | null): Partial<EtatSecondaire> {
+    const entiere = this.fileEntiere();
+    return {
+      enAttente: entiere.filter((r) => estDuCompte(r, compteId)).length,
+      enAttenteAutres: enAttenteDesAutres(entiere, compteId),
+      refusees: lireChangementsRefuses(this.d.stockage).filter((e) =>
+        estDuCompte(e.requete, compteId),
+      ),
+    };
+  }
+
+  private recompter(): void {
+    this.changer(this.compteurs(this.compteId()));
+  }
+
+  /**
+   * The address that opens the moved server's origin in this tab with this session, carrying
+   * what this device still keeps (refused changes, other accounts' queued ones) to be shown there.
+   */
+  adresseSuivie(origine: string): string {
+    const autres = this.fileEntiere().filter((r) => !estDuCompte(r, this.compteId()));
+    const le = this.maintenant().toISOString();
+    const conserves = [
+      ...lireChangementsRefuses(this.d.stockage),
+      ...autres.map((requete) => ({
+        requete,
+        erreur: raisonAutreCompte(requete.titulaire?.nom ?? ''),
+        refuse_le: le,
+      })),
+    ];
+    return adresseRelais(origine, { token: this.etat.token ?? '', conserves });
+  }
+
+  /** Discards a refused change the user has seen (and copied if they wished). */
+  ecarterRefus(opUuid: string): void {
+    retirerChangementRefuse(opUuid, this.d.stockage);
+    this.recompter();
   }
 
   private brancher(): void {
     brancherConflitsWifi({
-      envoyerForce: async (table, fiche, baseVersion) => {
+      envoyerVersion: async (table, fiche, baseVersion) => {
         const token = this.etat.token;
-        if (!token) return;
-        await envoyerMutation(
+        if (!token) throw new Error(MESSAGE_SANS_SESSION);
+        // Against the version the dialog showed: a newer one there is a new conflict.
+        const r = await envoyerMutation(
           token,
           {
             op_uuid: nouvelUuid(),
@@ -127,13 +226,33 @@ export class SessionSecondaire {
             base_version: baseVersion,
             cree_le: this.maintenant().toISOString(),
           },
-          true,
+          false,
           this.d.recuperer,
         );
+        if (r.ok) {
+          this.reseauRepond();
+          return;
+        }
+        if (r.revoque) {
+          this.oublier(r.erreur || MESSAGE_REVOCATION_ENVOI);
+          throw new Error(r.erreur || MESSAGE_REVOCATION_ENVOI);
+        }
+        if (r.horsLigne) {
+          this.changer({ connecte: false });
+          this.reseauInjoignable();
+          throw new Error(MESSAGE_RESOLUTION_HORS_LIGNE);
+        }
+        if (r.conflit && r.current) {
+          throw new ConflitWifiRenouvele(MESSAGE_CONFLIT_RENOUVELE, r.current as Fiche);
+        }
+        throw new Error(r.erreur || MESSAGE_REFUS_MAITRE);
       },
       nettoyerFile: (table, id) => {
-        retirerDeFile(table, id, this.d.stockage);
-        this.changer({ enAttente: this.file().length });
+        const garder = this.fileEntiere().filter(
+          (r) => !estDuCompte(r, this.compteId()) || !concerne(r, table, id),
+        );
+        ecrireFileHorsLigne(garder, this.d.stockage);
+        this.recompter();
       },
       rafraichir: () => this.rafraichir(),
     });
@@ -148,12 +267,14 @@ export class SessionSecondaire {
     ecrireToken(token);
     this.brancher();
     this.copie = null; // a new session starts from the whole data
+    const c = compteDe(compte);
     this.changer({
       token,
-      compte: compteDe(compte),
+      compte: c,
       structure: lireStructure(structure),
       message: '',
       connecte: true,
+      ...this.compteurs(c?.id ?? null),
     });
   }
 
@@ -166,8 +287,10 @@ export class SessionSecondaire {
       this.changer({ message: r.ok ? '' : r.erreur });
       return false;
     }
+    const recus = prendreRelaisRecu();
+    if (recus.length > 0) ajouterChangementsRefuses(recus, this.d.stockage);
     this.brancher();
-    this.changer({ token });
+    this.changer({ token, compte, ...this.compteurs(compte.id ?? null) });
     this.montrer(copieEntiere(r.corps));
     return true;
   }
@@ -183,6 +306,7 @@ export class SessionSecondaire {
       tables: tablesAvecFile({}, []),
       connecte: false,
       message,
+      ...this.compteurs(null),
     });
   }
 
@@ -196,8 +320,9 @@ export class SessionSecondaire {
       structure: lireStructure(copie.structure),
       compte: compteDe(copie.compte) ?? this.etat.compte,
       tables: tablesAvecFile(copie.tables, file),
-      enAttente: file.length,
+      ...this.compteurs(this.compteId()),
     });
+    this.reseauRepond();
   }
 
   /** Brings the copy up to date; runs after any refresh already started. */
@@ -231,14 +356,18 @@ export class SessionSecondaire {
     if (token !== this.etat.token) return;
     if (!r.ok) {
       if (r.revoque) this.oublier(r.erreur || MESSAGE_REVOCATION);
-      else this.changer({ connecte: false });
+      else {
+        this.changer({ connecte: false });
+        this.reseauInjoignable();
+      }
     } else if (copie) {
       this.montrer(copie);
     } else if (this.copie && signatureFile(this.file()) !== this.fileMontree) {
       // Nothing changed on the server, but queued changes left the queue (refused, settled).
       this.montrer(this.copie);
-    } else if (!this.etat.connecte) {
-      this.changer({ connecte: true });
+    } else {
+      if (!this.etat.connecte) this.changer({ connecte: true });
+      this.reseauRepond();
     }
   }
 
@@ -276,13 +405,23 @@ export class SessionSecondaire {
       return { ok: false, message: r.erreur };
     }
     if (r.horsLigne) {
-      const file = ajouterAFileHorsLigne(requete, this.d.stockage);
+      const compte = this.etat.compte;
+      ajouterAFileHorsLigne(
+        compte?.id
+          ? {
+              ...requete,
+              titulaire: { compte_id: compte.id, nom: compte.nom_complet || compte.identifiant },
+            }
+          : requete,
+        this.d.stockage,
+      );
       const tables = {
         ...this.etat.tables,
         [requete.table]: [...(this.etat.tables[requete.table] ?? [])],
       };
       appliquerRequete(tables, requete);
-      this.changer({ connecte: false, tables, enAttente: file.length });
+      this.changer({ connecte: false, tables, ...this.compteurs(this.compteId()) });
+      this.reseauInjoignable();
       return { ok: true, horsLigne: true, record, message: MESSAGE_HORS_LIGNE_ENVOI };
     }
     if (r.conflit && r.current && record) {
@@ -309,17 +448,89 @@ export class SessionSecondaire {
         signalerConflitWifi(c.requete.table, c.requete.record as Fiche, c.current as Fiche);
       }
     }
+    if (issue.refusees.length > 0) {
+      const le = this.maintenant().toISOString();
+      ajouterChangementsRefuses(
+        issue.refusees.map((e) => ({ requete: e.requete, erreur: e.erreur, refuse_le: le })),
+        this.d.stockage,
+      );
+    }
     if (issue.revoque) {
       this.oublier(issue.erreur || MESSAGE_REVOCATION_REJEU);
       return;
     }
-    // Changes queued while the replay ran stay after what is left of the replayed ones.
-    const ajoutees = this.file().filter((r) => !file.some((f) => f.op_uuid === r.op_uuid));
-    const restante = [...issue.restante, ...ajoutees];
-    ecrireFileHorsLigne(restante, this.d.stockage);
-    this.changer({ enAttente: restante.length });
-    if (issue.horsLigne) this.changer({ connecte: false });
-    else await this.rafraichir();
+    // Changes queued while the replay ran, and other accounts' changes, stay after what is left
+    // of the replayed ones.
+    const envoyees = new Set(file.map((f) => f.op_uuid));
+    const restantes = new Set(issue.restante.map((f) => f.op_uuid));
+    const autres = this.fileEntiere().filter((r) => !envoyees.has(r.op_uuid));
+    const entiere = [...this.fileEntiere().filter((r) => restantes.has(r.op_uuid)), ...autres];
+    ecrireFileHorsLigne(entiere, this.d.stockage);
+    this.recompter();
+    if (issue.horsLigne) {
+      this.changer({ connecte: false });
+      this.reseauInjoignable();
+    } else {
+      this.reseauRepond();
+      await this.rafraichir();
+    }
+  }
+
+  /** The origin the server answers on (the page's own unless it moved). */
+  private origineCourante(): string {
+    return lireOrigineServeur() || this.originePage();
+  }
+
+  private originePage(): string {
+    return this.d.originePage?.() ?? globalThis.location?.origin ?? '';
+  }
+
+  /** A request reached the server: once everything queued here has reached a moved one, follow it. */
+  private reseauRepond(): void {
+    this.injoignableDepuis = 0;
+    const origine = lireOrigineServeur();
+    if (origine === '' || origine === this.originePage()) {
+      if (this.etat.avisAdresse !== '') this.changer({ avisAdresse: '' });
+      return;
+    }
+    if (this.file().length === 0 && this.etat.serveurDeplace !== origine) {
+      this.changer({ serveurDeplace: origine });
+    }
+  }
+
+  /** The server did not answer: look for it on the other ports of its range, now and then. */
+  private reseauInjoignable(): void {
+    const maintenant = Date.now();
+    if (this.injoignableDepuis === 0) this.injoignableDepuis = maintenant;
+    if (this.recherche || maintenant - this.derniereRecherche < INTERVALLE_RECHERCHE_MS) return;
+    this.derniereRecherche = maintenant;
+    this.recherche = this.chercherServeur().finally(() => {
+      this.recherche = null;
+    });
+  }
+
+  private async chercherServeur(): Promise<void> {
+    const depart = this.origineCourante();
+    const chercher = this.d.chercherServeur ?? ((o: string) => chercherServeurDeplace(o));
+    const trouvee = await chercher(depart);
+    const token = this.etat.token;
+    if (!token || this.origineCourante() !== depart) return;
+    if (!trouvee) {
+      if (Date.now() - this.injoignableDepuis >= DELAI_AVIS_INTROUVABLE_MS) {
+        this.changer({ avisAdresse: messageServeurIntrouvable(depart, this.file().length) });
+      }
+      return;
+    }
+    changerOrigineServeur(trouvee === this.originePage() ? '' : trouvee);
+    this.changer({ avisAdresse: messageServeurRetrouve(trouvee) });
+    const r = await lireSnapshot(token, this.d.recuperer, this.copie?.revision ?? null);
+    if (token !== this.etat.token) return;
+    if (!r.ok && r.revoque) {
+      // The server there does not know this session: sign in again, on the new address.
+      this.oublier(messageSessionAilleurs(trouvee));
+      return;
+    }
+    await this.sonder();
   }
 
   /** One polling step: replay when changes wait, else refresh unless a refresh is running. */

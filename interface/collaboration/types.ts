@@ -13,6 +13,21 @@ export interface RequeteChangement {
   base_version?: number;
   /** ISO time the change was made on the device. */
   cree_le: string;
+  /** The account that queued it offline (never sent): only its session replays it. */
+  titulaire?: TitulaireChangement;
+}
+
+export interface TitulaireChangement {
+  compte_id: string;
+  nom: string;
+}
+
+/** A queued change the server refused during a replay, kept for its author to see. */
+export interface ChangementRefuse {
+  requete: RequeteChangement;
+  erreur: string;
+  /** ISO time of the refusal. */
+  refuse_le: string;
 }
 
 /** The module tables of a snapshot: table name → records. */

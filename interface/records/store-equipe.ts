@@ -14,6 +14,7 @@ import { trouverCompte } from '../accounts/comptes';
 import {
   CLE_INVITATIONS,
   ajouterInvitation,
+  fusionnerInvitations,
   lireInvitations,
   type Invitation,
 } from '../accounts/invitations';
@@ -50,7 +51,30 @@ export function lireInvitationsStockees(): Promise<Invitation[]> {
   return invitationsStockees();
 }
 
-/** Replaces the stored list (the list the collaboration server returns). */
+/**
+ * Merges the list the collaboration server changed into the stored one, by code, in one
+ * transaction (an invitation added meanwhile on this device stays); returns the stored list.
+ */
+export function fusionnerInvitationsStockees(distantes: unknown): Promise<Invitation[]> {
+  return enTransaction([META], async (tx) => {
+    const liste = fusionnerInvitations(await invitationsStockees(), lireInvitations(distantes));
+    await stockerInvitations(tx, liste);
+    return liste;
+  });
+}
+
+/** Every stored invitation's `lien_local` rebuilt from its code; returns the stored list. */
+export function reecrireLiensInvitations(lien: (code: string) => string): Promise<Invitation[]> {
+  return enTransaction([META], async (tx) => {
+    const lue = await invitationsStockees();
+    if (lue.every((i) => i.lien_local === lien(i.code))) return lue;
+    const liste = lue.map((i) => ({ ...i, lien_local: lien(i.code) }));
+    await stockerInvitations(tx, liste);
+    return liste;
+  });
+}
+
+/** Replaces the stored list. */
 export function enregistrerInvitations(liste: readonly Invitation[]): Promise<Invitation[]> {
   return enTransaction([META], async (tx) => {
     const lue = lireInvitations(liste);

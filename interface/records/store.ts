@@ -133,6 +133,31 @@ export function enregistrerFiche(
   utilisateur: string,
   formation = false,
 ): Promise<Fiche> {
+  // Without a base version there is never a conflict.
+  return ecrireFiche(table, valeurs, utilisateur, formation, null).then((r) => r.fiche as Fiche);
+}
+
+/**
+ * Stores a record changed elsewhere from the stored version `versionBase` (a change pulled
+ * from a collaborator), as `enregistrerFiche` stores it, unless the stored record is newer
+ * than that: then nothing is written and the stored record comes back as the conflict.
+ */
+export function enregistrerFicheDepuisVersion(
+  table: string,
+  valeurs: ValeursFiche,
+  utilisateur: string,
+  versionBase: number,
+): Promise<{ fiche: Fiche; conflit?: undefined } | { fiche?: undefined; conflit: Fiche }> {
+  return ecrireFiche(table, valeurs, utilisateur, false, versionBase);
+}
+
+function ecrireFiche(
+  table: string,
+  valeurs: ValeursFiche,
+  utilisateur: string,
+  formation: boolean,
+  versionBase: number | null,
+): Promise<{ fiche: Fiche; conflit?: undefined } | { fiche?: undefined; conflit: Fiche }> {
   if (!estTableModule(table)) return Promise.reject(erreurTable(table));
   const t = tableModule(table);
   const maintenant = new Date().toISOString();
@@ -142,7 +167,10 @@ export function enregistrerFiche(
   };
   return enTransaction([table, 'journal', 'meta'], async (tx) => {
     const existante = await t.get(ids.id);
-    if (existante && existante.op_uuid === ids.op_uuid) return existante;
+    if (existante && existante.op_uuid === ids.op_uuid) return { fiche: existante };
+    if (existante && versionBase !== null && versionDe(existante) > versionBase) {
+      return { conflit: existante };
+    }
     const fiche = nouvelleVersion(existante, valeurs, ids, maintenant, formation);
     await t.put(fiche);
     apresValidation(tx, table, { ecrites: [fiche] });
@@ -154,7 +182,7 @@ export function enregistrerFiche(
       const details = `version=${fiche.version_enregistrement}`;
       await ajouterEntreeJournal(utilisateur, action, `${table}:${ids.id}`, details);
     }
-    return fiche;
+    return { fiche };
   });
 }
 

@@ -27,7 +27,6 @@ import {
 import type { Structure } from '../accounts/structure';
 import { resoudreConflit } from '../accounts/sync';
 import type { ChoixConflit, ConflitSync } from '../accounts/sync-paquet';
-import { ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { MODULES } from '../records/catalogue';
 import { chargerExemples, reouvrirMagasin } from '../records/store';
 import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
@@ -36,6 +35,7 @@ import { sauvegarderAutomatiquement } from '../accounts/sauvegarde-auto';
 import { surMomentsDeSauvegarde } from '../hote/fenetre-navigateur';
 import { lireComptes } from '../records/store-comptes';
 import { lireToken } from '../collaboration/client';
+import { ConflitWifiRenouvele, ecouterConflitsWifi } from '../collaboration/conflits-wifi';
 import { EcranRejoindre } from '../collaboration/EcranRejoindre';
 import { BanniereWifi } from '../collaboration/BanniereWifi';
 import { hotePresent, lireStatut } from '../collaboration/hote-wifi';
@@ -90,6 +90,7 @@ export function App() {
   const [sauvegarde, setSauvegarde] = useState<EtatDialogueSauvegarde | null>(null);
   const equipe = useEtatEquipe();
   const afficherMessageEquipe = equipe.afficherMessage;
+  const comptesChanges = equipe.comptesChanges;
   const [revisionDonnees, setRevisionDonnees] = useState(0);
 
   // A secondary device's collaboration session, and the owner's collaboration server.
@@ -146,13 +147,22 @@ export function App() {
 
   useEffect(() => {
     serveurProprietaire.rappels = {
-      surComptes: () => void lireComptes().then(setComptes, () => undefined),
+      surComptes: () => {
+        void lireComptes().then(setComptes, () => undefined);
+        comptesChanges();
+      },
       surDonnees: () => {
         recompter();
         setRevisionDonnees((n) => n + 1);
       },
+      // A record pulled again replaces its pending conflict (the newest version to compare).
+      surConflits: (nouveaux) =>
+        setConflits((l) => [
+          ...l.filter((c) => !nouveaux.some((n) => n.table === c.table && n.id === c.id)),
+          ...nouveaux,
+        ]),
     };
-  }, [recompter]);
+  }, [recompter, comptesChanges]);
 
   useEffect(() => {
     let actif = true;
@@ -237,17 +247,29 @@ export function App() {
     [sauvegarde, conflits.length],
   );
 
+  const identifiantSession = compteSession?.identifiant ?? '';
   const resoudre = useCallback(
     async (conflit: ConflitSync, choix: ChoixConflit) => {
-      const message = await resoudreConflit(conflit, choix, {
-        utilisateur: compteSession?.identifiant ?? '',
-        estSecondaire,
-      });
+      let message: string | null;
+      try {
+        message = await resoudreConflit(conflit, choix, {
+          utilisateur: identifiantSession,
+          estSecondaire,
+        });
+      } catch (erreur) {
+        if (erreur instanceof ConflitWifiRenouvele) {
+          // Changed again meanwhile: the same conflict, with the newest version to compare.
+          const renouvele = { ...conflit, distant: erreur.distant };
+          setConflits((l) => l.map((c) => (c === conflit ? renouvele : c)));
+          throw new Error(erreur.message);
+        }
+        throw erreur;
+      }
       setConflits((l) => l.filter((c) => c !== conflit));
       if (message) afficherMessageEquipe(message);
       recompter();
     },
-    [compteSession?.identifiant, estSecondaire, recompter, afficherMessageEquipe],
+    [identifiantSession, estSecondaire, recompter, afficherMessageEquipe],
   );
 
   useEffect(() => {
@@ -271,6 +293,14 @@ export function App() {
       clearInterval(sondage);
     };
   }, [charge, sessionOuverte, sessionWifi]);
+
+  // The collaboration server moved to another port and everything queued here reached it: the
+  // page follows it, unless a conflict is still to be settled here.
+  const serveurDeplace = etatWifi.serveurDeplace;
+  useEffect(() => {
+    if (!serveurDeplace || !etatWifi.token || conflits.length > 0) return;
+    window.location.replace(sessionWifi.adresseSuivie(serveurDeplace));
+  }, [serveurDeplace, etatWifi.token, conflits.length, sessionWifi]);
 
   // Main device with the server running: the pull-and-publish cycle every 2 s.
   useEffect(() => {
@@ -393,6 +423,7 @@ export function App() {
             etat={etatWifi}
             surSynchroniser={() => void sessionWifi.sonder()}
             surDeconnexion={() => void sessionWifi.deconnecter(MESSAGE_DECONNEXION_SECONDAIRE)}
+            surEcarterRefus={(op) => sessionWifi.ecarterRefus(op)}
           />
         ) : null
       }
