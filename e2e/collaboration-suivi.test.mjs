@@ -21,6 +21,7 @@ import {
   collaborateur,
   ecrireBase,
   exposerSessionTelephone,
+  soumettreSurTelephone,
 } from './collaboration/pages.mjs';
 
 const GRAINE = Number(process.env.RIVIRO_GRAINE ?? 1515);
@@ -214,31 +215,13 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
 
   /** Through the phone's submit path, with the record completed as its form completes it. */
   function changementTelephone(table, type, id, valeur, opUuid) {
-    return tel.evaluate(
-      async ({ table, type, id, valeur, opUuid }) => {
-        const session = window.riviroSessionTelephone;
-        let changement = { type, table, id };
-        if (type !== 'delete') {
-          const vue = session.lire().tables[table].find((f) => f.id === id);
-          const maintenant = new Date().toISOString();
-          const base = vue ? vue.version_enregistrement : 0;
-          const record = {
-            ...vue,
-            id,
-            essai_valeur: valeur,
-            op_uuid: opUuid,
-            version_enregistrement: base + 1,
-            cree_le: vue?.cree_le ?? maintenant,
-            modifie_le: maintenant,
-            est_formation: false,
-          };
-          changement = { type: 'upsert', table, record, ...(vue ? { base_version: base } : {}) };
-        }
-        const r = await session.soumettreChangement(changement);
-        return { ok: r.ok, horsLigne: r.horsLigne === true, message: r.message ?? '' };
-      },
-      { table, type, id, valeur, opUuid },
-    );
+    return soumettreSurTelephone(tel, {
+      table,
+      type,
+      id,
+      valeurs: { essai_valeur: valeur },
+      opUuid,
+    });
   }
 
   it('stays in step through 100 random changes, offline ones included', async () => {

@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { EcranEquipe, comptesStockes } from './equipe/pages.mjs';
+import { EcranEquipe, comptesStockes, invitationsStockees } from './equipe/pages.mjs';
 import { ouvrirSession } from './outils/session.mjs';
 import { EcranConnexion, journal } from './securite/pages.mjs';
 import { Application } from './shell/application.mjs';
@@ -65,7 +65,8 @@ describe("l'écran Équipe", () => {
     assert.equal(agent.premier_acces, true);
     assert.match(agent.pin_hash_hex, /^[0-9a-f]{64}$/);
     assert.ok(!JSON.stringify(agent).includes('secret1'));
-    // Name, identifier, password and PIN are emptied; role, number and Wi-Fi name stay.
+    // Name, identifier, password and PIN are emptied, the number goes back to the prefix (the
+    // next collaborator's code must not go to this one's phone); role and Wi-Fi name stay.
     assert.deepEqual(
       await Promise.all(
         ['equipe-nom', 'equipe-identifiant', 'equipe-mot-de-passe', 'equipe-pin'].map((id) =>
@@ -74,7 +75,9 @@ describe("l'écran Équipe", () => {
       ),
       ['', '', '', ''],
     );
+    assert.equal(await equipe.valeurChamp('equipe-whatsapp'), '+242 ');
     assert.equal(await equipe.valeurChamp('equipe-wifi'), 'Bureau-5G');
+    assert.equal(agent.telephone_whatsapp, '+242 06 555 01 02');
     assert.equal(await equipe.statut('agent1'), 'Actif');
     assert.match(await equipe.ligne('agent1').textContent(), /Opérateur.*À personnaliser/);
     assert.match(await equipe.ligne('Patron').textContent(), /Propriétaire—Actif.*Maître/);
@@ -94,8 +97,19 @@ describe("l'écran Équipe", () => {
 
   it('shows the exact link, the 18-line message and a QR Code that reads back to the link', async () => {
     const code = await equipe.codeInvitation();
-    const lien = `${new URL(hote.url).origin}/rejoindre-equipe?invite=${code}`;
+    // Made before sharing was on: no dead link to send, the way to turn sharing on instead.
+    assert.match(
+      await equipe.testid('invitation-lien-en-attente').textContent(),
+      /ne fonctionneront qu'une fois le partage actif/,
+    );
+    assert.equal(await equipe.qr.count(), 0);
+    assert.equal(await equipe.testid('btn-whatsapp-invitation').count(), 0);
+    const urlBase = await equipe.activerPartageDepuisInvitation();
+    const lien = `${urlBase}/rejoindre-equipe?invite=${code}`;
+    assert.notEqual(new URL(urlBase).port, new URL(hote.url).port);
     assert.equal(await equipe.lienInvitation(), lien);
+    // The stored link is on the server's address too.
+    assert.equal((await invitationsStockees(page)).find((i) => i.code === code).lien_local, lien);
     const lignes = (await equipe.messageInvitation()).split('\n');
     assert.equal(lignes.length, 18);
     assert.equal(lignes[2], 'Bonjour *Awa Diop*,');
@@ -125,7 +139,7 @@ describe("l'écran Équipe", () => {
     assert.equal(await equipe.validerCode('12'), "Saisissez le code d'invitation à 6 chiffres.");
     assert.equal(
       await equipe.validerCode(code),
-      `Invitation ${code} vérifiée et validée pour Awa Diop (agent1). Ce collaborateur peut se connecter.`,
+      `Invitation ${code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
     );
     assert.equal(await equipe.valeurChamp('equipe-code'), '');
     assert.equal(await equipe.validerCode(code), 'Cette invitation a déjà été utilisée.');
@@ -177,6 +191,9 @@ describe("l'écran Équipe", () => {
       pin: '135790',
       role: 'gestionnaire',
     });
+    // The number left at the bare prefix is no number.
+    const chef = (await comptesStockes(page)).find((c) => c.identifiant === 'chef');
+    assert.equal(chef.telephone_whatsapp, '');
     await app.verrouiller();
     await new EcranConnexion(page).deverrouiller('chef', '135790');
     await app.testid('tableau-de-bord').waitFor();

@@ -3,6 +3,7 @@
 // owner's database (the team screen that creates them is tested on its own).
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import { construirePaquet } from '../magasin/paquet.mjs';
+import { lancerNavigateur } from '../outils/navigateur.mjs';
 
 const BASE = 'riviro_com_riviro_zurovaro_zeriro';
 
@@ -173,4 +174,55 @@ export async function exposerSessionTelephone(page) {
     return false;
   });
   if (!trouvee) throw new Error('session du téléphone introuvable dans la page');
+}
+
+/**
+ * A change through the phone's submit path (what its form calls), the record completed as the
+ * form completes it from the copy the phone shows: `valeurs` laid over that record, the base
+ * version the phone holds (or `base`). Needs `exposerSessionTelephone` first.
+ */
+export function soumettreSurTelephone(
+  tel,
+  { table, type = 'upsert', id, valeurs = {}, opUuid, base: baseDonnee },
+) {
+  return tel.evaluate(
+    async ({ table, type, id, valeurs, opUuid, baseDonnee }) => {
+      const session = window.riviroSessionTelephone;
+      let changement = { type, table, id };
+      if (type !== 'delete') {
+        const vue = session.lire().tables[table].find((f) => f.id === id);
+        const maintenant = new Date().toISOString();
+        // A form opened earlier holds an older version than the copy shows now.
+        const base = baseDonnee ?? (vue ? vue.version_enregistrement : 0);
+        const record = {
+          ...vue,
+          ...valeurs,
+          id,
+          op_uuid: opUuid ?? `op-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`,
+          version_enregistrement: base + 1,
+          cree_le: vue?.cree_le ?? maintenant,
+          modifie_le: maintenant,
+          est_formation: false,
+        };
+        changement = { type: 'upsert', table, record, ...(vue ? { base_version: base } : {}) };
+      }
+      const r = await session.soumettreChangement(changement);
+      return {
+        ok: r.ok,
+        horsLigne: r.horsLigne === true,
+        conflit: r.conflit === true,
+        message: r.message ?? '',
+      };
+    },
+    { table, type, id, valeurs, opUuid, baseDonnee },
+  );
+}
+
+/** A phone: its own Chromium, the owner's computer reached through `nomHote` (a ".local" name). */
+export function lancerTelephone(nomHote, { largeur = 390, hauteur = 844 } = {}) {
+  return lancerNavigateur({
+    largeur,
+    hauteur,
+    arguments: [`--host-resolver-rules=MAP ${nomHote} 127.0.0.1`],
+  });
 }

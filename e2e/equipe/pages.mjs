@@ -90,6 +90,15 @@ export class EcranEquipe {
     return jsQR(Uint8ClampedArray.from(pixels), largeur, hauteur)?.data ?? null;
   }
 
+  /** "Activer le partage Wi-Fi local" from the invitation block; returns the server's address. */
+  async activerPartageDepuisInvitation() {
+    await this.testid('btn-activer-partage-invitation').click();
+    const badge = this.testid('badge-serveur-wifi');
+    await badge.getByText(/^Actif · http:\/\//).waitFor();
+    await this.qr.waitFor();
+    return (await badge.innerText()).replace(/^Actif · /, '');
+  }
+
   async validerCode(code) {
     await this.testid('equipe-code').fill(code);
     return this.messageApres(() => this.testid('btn-valider-invitation').click());
@@ -115,13 +124,23 @@ export class EcranEquipe {
 
 /** The accounts as stored in the page's own database, by id. */
 export function comptesStockes(page) {
+  return lignesStockees(page, 'comptes');
+}
+
+/** The invitation list as stored in the page's own database. */
+export async function invitationsStockees(page) {
+  const meta = await lignesStockees(page, 'meta');
+  return meta.find((l) => l.cle === 'invitations_equipe')?.valeur ?? [];
+}
+
+function lignesStockees(page, table) {
   return page.evaluate(
-    () =>
+    (table) =>
       new Promise((resolve, reject) => {
         const ouverture = window.indexedDB.open('riviro_com_riviro_zurovaro_zeriro');
         ouverture.onerror = () => reject(ouverture.error);
         ouverture.onsuccess = () => {
-          const lecture = ouverture.result.transaction('comptes').objectStore('comptes').getAll();
+          const lecture = ouverture.result.transaction(table).objectStore(table).getAll();
           lecture.onerror = () => reject(lecture.error);
           lecture.onsuccess = () => {
             ouverture.result.close();
@@ -129,5 +148,6 @@ export function comptesStockes(page) {
           };
         };
       }),
+    table,
   );
 }

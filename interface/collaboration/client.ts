@@ -218,6 +218,13 @@ export async function lireSnapshot(
   return { ok: true, inchange: false, corps };
 }
 
+/**
+ * Longest wait for the answer to a change: a port held by a program that never answers must not
+ * hold the queue back. A change that did arrive is sent again with the same `op_uuid`, which
+ * the server answers as a repeat.
+ */
+const DELAI_MUTATION_MS = 20000;
+
 export async function envoyerMutation(
   token: string,
   requete: RequeteChangement,
@@ -226,7 +233,12 @@ export async function envoyerMutation(
 ): Promise<ReponseMutation> {
   // Who queued the change stays on this device.
   const { titulaire: _titulaire, ...envoi } = requete;
-  const r = await appeler('/api/wifi/mutate', poster({ ...envoi, force }, token), f);
+  const r = await appeler(
+    '/api/wifi/mutate',
+    poster({ ...envoi, force }, token),
+    f,
+    DELAI_MUTATION_MS,
+  );
   return lireReponseMutation(r ? r.statut : null, r?.corps);
 }
 

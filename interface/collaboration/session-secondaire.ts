@@ -516,7 +516,8 @@ export class SessionSecondaire {
     const token = this.etat.token;
     if (!token || this.origineCourante() !== depart) return;
     if (!trouvee) {
-      if (Date.now() - this.injoignableDepuis >= DELAI_AVIS_INTROUVABLE_MS) {
+      const depuis = this.injoignableDepuis;
+      if (depuis !== 0 && Date.now() - depuis >= DELAI_AVIS_INTROUVABLE_MS) {
         this.changer({ avisAdresse: messageServeurIntrouvable(depart, this.file().length) });
       }
       return;
