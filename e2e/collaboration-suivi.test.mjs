@@ -21,6 +21,7 @@ import {
   collaborateur,
   ecrireBase,
   exposerSessionTelephone,
+  generateur,
   soumettreSurTelephone,
 } from './collaboration/pages.mjs';
 
@@ -30,26 +31,6 @@ const CHANGEMENTS = 100;
 // Steps during which the phone's network is cut, and during which the server is stopped.
 const RESEAU_COUPE = [30, 45];
 const SERVEUR_ARRETE = [65, 80];
-
-/** Small seeded generator (mulberry32), so that a run can be replayed. */
-function generateur(graine) {
-  let a = graine >>> 0;
-  const suivant = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const entier = (n) => Math.floor(suivant() * n);
-  const hex = (n) => Array.from({ length: n }, () => entier(16).toString(16)).join('');
-  return {
-    suivant,
-    entier,
-    choisir: (liste) => liste[entier(liste.length)],
-    uuid: () => `${hex(8)}-${hex(4)}-4${hex(3)}-8${hex(3)}-${hex(12)}`,
-  };
-}
 
 /** Polls a condition checked from the test (a page function's promise is not awaited). */
 async function attendreQue(condition, delaiMs, quoi) {

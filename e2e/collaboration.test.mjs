@@ -12,6 +12,7 @@ import {
   Banniere,
   CarteReseau,
   EcranRejoindre,
+  champsContrat,
   collaborateur,
   ecrireBase,
   invitation,
@@ -30,19 +31,7 @@ function contrat(i, nom) {
     modifie_le: '2026-01-01T00:00:00.000Z',
     est_exemple: false,
     est_formation: false,
-    numero_contrat: `CTR-${i}`,
-    date_facture: '01/10/2026',
-    date_echeance: '01/11/2026',
-    nom_client: nom,
-    type_prestation: 'Poste de nuit (18h–06h)',
-    categorie_site: 'Bureaux / Entreprise / ONG',
-    quantite: 1,
-    prix_unitaire: 1000,
-    montant_total: 1000,
-    montant_verse: 0,
-    reste_a_payer: 1000,
-    mode_paiement: 'Espèces',
-    statut: 'Actif — Facture payée',
+    ...champsContrat(nom, i),
   };
 }
 

@@ -38,7 +38,9 @@ TEST(PolitiqueContenu, Directives) {
                                     "connect-src 'self' https://"));
   EXPECT_NE(politique.find("https://" + std::string(identite::SOUS_DOMAINE_EDITEUR) + " ipc: "),
             std::string::npos);
-  EXPECT_TRUE(politique.ends_with(" http://127.0.0.1:* http://localhost:*"));
+  EXPECT_NE(politique.find(" http://127.0.0.1:* http://localhost:* http://*:47820 "),
+            std::string::npos);
+  EXPECT_TRUE(politique.ends_with(" http://*:47828 http://*:47829"));
   EXPECT_EQ(politique.find("ws:"), std::string::npos);
 }
 

@@ -22,6 +22,7 @@ import { construirePaquet } from '../../e2e/magasin/paquet.mjs';
 import { Application } from '../../e2e/shell/application.mjs';
 import {
   CarteReseau,
+  PREMIER_ACCES,
   EcranRejoindre,
   collaborateur,
   ecrireBase,
@@ -149,14 +150,7 @@ try {
     let debut = Date.now();
     await ecran.validerCode();
     const code = Date.now() - debut;
-    await ecran.remplir({
-      'wifi-login-mdp': 'Initial1',
-      'wifi-login-pin': '111111',
-      'wifi-new-mdp': 'Perso2026',
-      'wifi-new-mdp-confirm': 'Perso2026',
-      'wifi-new-pin': '935172',
-      'wifi-new-pin-confirm': '935172',
-    });
+    await ecran.remplir(PREMIER_ACCES);
     const connexion = await jusquAuTableauDeBord(page, () => ecran.connecter());
     const part = await fermer();
     return { code, ...connexion, total: code + connexion.duree, part };

@@ -3,6 +3,7 @@
 // writes reach the application's own store through the store's change channel, so the owner's
 // cycle publishes them as it publishes any change.
 
+import { verifierJournal } from '../../interface/accounts/journal';
 import { enregistrerFiche, supprimerFiches } from '../../interface/records/store';
 
 const UTILISATEUR = 'Patron';
@@ -15,6 +16,7 @@ const proprietaire = {
   supprimer(table: string, ids: string[]) {
     return supprimerFiches(table, ids, UTILISATEUR);
   },
+  verifierJournal,
 };
 
 Object.assign(window, { riviroProprietaire: proprietaire });

@@ -2,6 +2,7 @@
 // a phone's join screen and collaboration banner, and accounts written straight into the
 // owner's database (the team screen that creates them is tested on its own).
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+import { createServer } from 'node:net';
 import { construirePaquet } from '../magasin/paquet.mjs';
 import { lancerNavigateur } from '../outils/navigateur.mjs';
 
@@ -225,4 +226,63 @@ export function lancerTelephone(nomHote, { largeur = 390, hauteur = 844 } = {}) 
     hauteur,
     arguments: [`--host-resolver-rules=MAP ${nomHote} 127.0.0.1`],
   });
+}
+
+/** Small seeded generator (mulberry32), so that a random run can be replayed. */
+export function generateur(graine) {
+  let a = graine >>> 0;
+  const suivant = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const entier = (n) => Math.floor(suivant() * n);
+  const hex = (n) => Array.from({ length: n }, () => entier(16).toString(16)).join('');
+  return {
+    suivant,
+    entier,
+    choisir: (liste) => liste[entier(liste.length)],
+    uuid: () => `${hex(8)}-${hex(4)}-4${hex(3)}-8${hex(3)}-${hex(12)}`,
+  };
+}
+
+/** The business fields of a guarding contract the record form accepts as they are. */
+export function champsContrat(nom, numero = nom.replace(/\W/g, '').slice(-6)) {
+  return {
+    numero_contrat: `CTR-${numero}`,
+    date_facture: '01/10/2026',
+    date_echeance: '01/11/2026',
+    nom_client: nom,
+    type_prestation: 'Poste de nuit (18h–06h)',
+    categorie_site: 'Bureaux / Entreprise / ONG',
+    quantite: 1,
+    prix_unitaire: 1000,
+    montant_total: 1000,
+    montant_verse: 0,
+    reste_a_payer: 1000,
+    mode_paiement: 'Espèces',
+    statut: 'Actif — Facture payée',
+  };
+}
+
+/** The first-access login of a collaborator invited with "Initial1" / "111111". */
+export const PREMIER_ACCES = {
+  'wifi-login-mdp': 'Initial1',
+  'wifi-login-pin': '111111',
+  'wifi-new-mdp': 'Perso2026',
+  'wifi-new-mdp-confirm': 'Perso2026',
+  'wifi-new-pin': '935172',
+  'wifi-new-pin-confirm': '935172',
+};
+
+/** Holds a TCP port on every interface, as another program would; returns its release. */
+export async function occuperPort(port) {
+  const serveur = createServer();
+  await new Promise((resolve, reject) => {
+    serveur.once('error', reject);
+    serveur.listen(port, '0.0.0.0', resolve);
+  });
+  return () => new Promise((resolve) => serveur.close(resolve));
 }

@@ -5,6 +5,7 @@ import {
   MESSAGE_IDENTIFIANT_EXISTANT,
   MESSAGE_SAISIE_INCOMPLETE,
   compteCollaborateur,
+  numeroWhatsApp,
   verifierCodeInvitation,
   verifierSaisieCollaborateur,
   type SaisieCollaborateur,
@@ -155,5 +156,19 @@ describe('checking a typed invitation code', () => {
       ok: false,
       message: RAISON_EXPIREE,
     });
+  });
+});
+
+describe('the WhatsApp number', () => {
+  it.each([
+    ['+221 ', ''],
+    ['+242', ''],
+    ['00221', ''],
+    ['  ', ''],
+    ['pas de numéro', ''],
+    [' +221 77 123 45 67 ', '+221 77 123 45 67'],
+    ['771234567', '771234567'],
+  ])('%j is stored as %j (a dialling prefix alone is no number)', (saisi, stocke) => {
+    expect(numeroWhatsApp(saisi)).toBe(stocke);
   });
 });

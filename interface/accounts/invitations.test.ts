@@ -8,6 +8,7 @@ import {
   RAISON_UTILISEE,
   ajouterInvitation,
   codeInvitation,
+  fusionnerInvitations,
   creerInvitation,
   lienInvitation,
   lireInvitations,
@@ -92,6 +93,41 @@ describe('validating an invitation', () => {
   ] as const)('%s', (_, valeurs, saisi, maintenant, raison) => {
     const resultat = validerInvitation(invitation(valeurs), saisi, maintenant);
     expect(resultat).toEqual(raison === null ? { valide: true } : { valide: false, raison });
+  });
+});
+
+describe('merging the list the server changed', () => {
+  const a = (code: string, statut: string, cree_le: string, lien = 'local') =>
+    invitation({ code, statut, cree_le, lien_local: lien });
+
+  it('keeps every code of both sides, the further status of each, newest first', () => {
+    const locales = [
+      a('000003', 'active', '2026-10-01T10:03:00.000Z'), // made after the server's copy
+      a('000002', 'active', '2026-10-01T10:02:00.000Z'),
+      a('000001', 'annulee', '2026-10-01T10:01:00.000Z'),
+    ];
+    const distantes = [
+      a('000002', 'reservee', '2026-10-01T10:02:00.000Z', 'serveur'),
+      a('000001', 'consommee', '2026-10-01T10:01:00.000Z'),
+      a('000000', 'expiree', '2026-10-01T10:00:00.000Z'),
+    ];
+    expect(
+      fusionnerInvitations(locales, distantes).map((i) => [i.code, i.statut, i.lien_local]),
+    ).toEqual([
+      ['000003', 'active', 'local'],
+      ['000002', 'reservee', 'local'],
+      ['000001', 'annulee', 'local'],
+      ['000000', 'expiree', 'local'],
+    ]);
+  });
+
+  it('keeps 30', () => {
+    const liste = Array.from({ length: 40 }, (_, i) =>
+      a(codeInvitation(i), 'active', new Date(Date.UTC(2026, 9, 1, 0, i)).toISOString()),
+    );
+    const fusion = fusionnerInvitations(liste.slice(0, 20), liste.slice(20));
+    expect(fusion).toHaveLength(MAX_INVITATIONS);
+    expect(fusion[0].code).toBe('000039');
   });
 });
 

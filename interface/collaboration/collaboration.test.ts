@@ -4,10 +4,13 @@ import { decider, libelleAppareil, type PageDetectee, type ReponseInfo } from '.
 import {
   CLE_FILE_HORS_LIGNE,
   ajouterAFileHorsLigne,
+  enAttenteDesAutres,
+  estDuCompte,
   lireFileHorsLigne,
   retirerDeFile,
   type StockageCle,
 } from './file-hors-ligne';
+import { adresseRelais, lireRelais, originesVoisines } from './serveur-deplace';
 import { lireReponseMutation } from './mutation';
 import { rejouerFile } from './rejeu';
 import { tablesAvecFile } from './tables-secondaire';
@@ -175,6 +178,8 @@ describe('replaying the offline queue', () => {
     ]);
     expect(envoyees).toEqual(['a', 'b', 'c']);
     expect(issue).toMatchObject({ restante: [], horsLigne: false, revoque: false });
+    // The refused one leaves the queue with the server's reason, to be shown.
+    expect(issue.refusees).toEqual([{ requete: file[1], erreur: 'Rôle Lecteur' }]);
   });
 
   it('stops when the network drops again: the failed change and the later ones stay, in order', async () => {
@@ -276,5 +281,50 @@ describe('detection of a secondary device', () => {
     ['curl/8.0', 'Navigateur collaborateur'],
   ])('labels %s as %s', (ua, libelle) => {
     expect(libelleAppareil(ua)).toBe(libelle);
+  });
+});
+
+describe('queued changes and their account', () => {
+  const de = (op: string, compte_id: string, nom: string) => ({
+    ...upsert(op, op),
+    titulaire: { compte_id, nom },
+  });
+  const file = [de('a', 'op', 'Opérateur Sall'), upsert('b', 'b'), de('c', 'op', 'Opérateur Sall')];
+
+  it("are sent and shown only in their account's session; others are counted by author", () => {
+    expect(file.filter((r) => estDuCompte(r, 'op')).map((r) => r.op_uuid)).toEqual(['a', 'b', 'c']);
+    expect(file.filter((r) => estDuCompte(r, 'lec')).map((r) => r.op_uuid)).toEqual(['b']);
+    expect(file.filter((r) => estDuCompte(r, null)).map((r) => r.op_uuid)).toEqual(['b']);
+    expect(enAttenteDesAutres(file, 'lec')).toEqual([{ nom: 'Opérateur Sall', n: 2 }]);
+    expect(enAttenteDesAutres(file, 'op')).toEqual([]);
+  });
+});
+
+describe('the server on another port of its range', () => {
+  it('is looked for on the nine other ports of the same host name', () => {
+    expect(originesVoisines('http://riviro.local:47821')).toEqual(
+      [47820, 47822, 47823, 47824, 47825, 47826, 47827, 47828, 47829].map(
+        (p) => `http://riviro.local:${p}`,
+      ),
+    );
+    expect(originesVoisines('http://192.168.1.20:51000')).toHaveLength(10);
+    expect(originesVoisines('https://riviro.local:47821')).toEqual([]);
+    expect(originesVoisines('pas une adresse')).toEqual([]);
+  });
+
+  it('is followed with the session handed over in the fragment, read back only when well formed', () => {
+    const token = 'ab'.repeat(32);
+    const conserve = { requete: upsert('a', '1'), erreur: 'refusée', refuse_le: 'x' };
+    const adresse = adresseRelais('http://riviro.local:47820', { token, conserves: [conserve] });
+    const url = new URL(adresse);
+    expect(url.origin).toBe('http://riviro.local:47820');
+    expect(lireRelais(url.hash)).toEqual({ token, conserves: [conserve] });
+    for (const fragment of [
+      '',
+      '#autre=1',
+      '#relais-wifi=%7B',
+      '#relais-wifi=' + encodeURIComponent('{"token":"court"}'),
+    ])
+      expect(lireRelais(fragment)).toBeNull();
   });
 });

@@ -29,13 +29,17 @@ std::string joindre(const std::vector<std::string>& morceaux, std::string_view s
 
 std::string connectSrc() {
   using namespace identite;
-  return joindre({"connect-src 'self'", "https://" + std::string(DOMAINE_EDITEUR),
-                  "https://" + std::string(SOUS_DOMAINE_EDITEUR),
-                  // the bridge's origins, then the document protocol's, then loopback
-                  "ipc:", "http://ipc.localhost", "https://ipc.localhost",
-                  "http://riviro.localhost", "https://riviro.localhost", "http://127.0.0.1:*",
-                  "http://localhost:*"},
-                 " ");
+  return joindre(
+      {"connect-src 'self'", "https://" + std::string(DOMAINE_EDITEUR),
+       "https://" + std::string(SOUS_DOMAINE_EDITEUR),
+       // the bridge's origins, then the document protocol's, then loopback
+       "ipc:", "http://ipc.localhost", "https://ipc.localhost", "http://riviro.localhost",
+       "https://riviro.localhost", "http://127.0.0.1:*", "http://localhost:*",
+       // the collaboration server's port range, where a phone's page (the same
+       // document) looks for a server that came back on another port
+       "http://*:47820", "http://*:47821", "http://*:47822", "http://*:47823", "http://*:47824",
+       "http://*:47825", "http://*:47826", "http://*:47827", "http://*:47828", "http://*:47829"},
+      " ");
 }
 
 ContexteApplication construire(std::span<const EntreeDocument> documents) {

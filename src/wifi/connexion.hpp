@@ -29,11 +29,15 @@ inline constexpr std::chrono::milliseconds FENETRE_DEBIT{15'000};
 
 /// Headers of every answer the collaboration server writes (documents, API answers, refusals):
 /// no page elsewhere may frame the phones' screens, sniff a type, or learn the address it came
-/// from. The page's own policy (its <meta> element) still applies on top of this one.
+/// from. The page's own policy (its <meta> element) still applies on top of this one. A phone's
+/// page may reach the ports of the server's range (a policy cannot name "this host, another
+/// port"), where a server that came back on another port answers its origin only.
 inline constexpr std::string_view POLITIQUE_CONTENU =
     "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; "
-    "font-src 'self' data:; connect-src 'self'; object-src 'none'; base-uri 'self'; "
-    "form-action 'self'; frame-ancestors 'none'";
+    "font-src 'self' data:; connect-src 'self' http://*:47820 http://*:47821 http://*:47822 "
+    "http://*:47823 http://*:47824 http://*:47825 http://*:47826 http://*:47827 http://*:47828 "
+    "http://*:47829; object-src 'none'; base-uri 'self'; form-action 'self'; "
+    "frame-ancestors 'none'";
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> EN_TETES_SECURITE{{
     {"Content-Security-Policy", POLITIQUE_CONTENU},
     {"X-Content-Type-Options", "nosniff"},
