@@ -12,6 +12,8 @@ import { ouvrirSession } from './outils/session.mjs';
 import { Application } from './shell/application.mjs';
 import { parcourirDialogue } from './shell/dialogues.mjs';
 
+const DIFFERENTES = ['Montant encaissé', 'Consignes de poste, relèves 06h/18h & main courante'];
+
 describe('les dialogues tiennent le clavier', () => {
   let session;
   let page;
@@ -123,6 +125,55 @@ describe('les dialogues tiennent le clavier', () => {
       ouvrir: () => page.getByTestId('fichier-paquet').setInputFiles(chemin),
       dialogue: page.getByTestId('modal-conflits-sync'),
     });
+  });
+
+  it('conflit à 390 px : les champs différents d’abord, les montants avec la devise', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    const fiche = (await lireTableBase(page, 'contrats_gardiennage'))[1];
+    const paquet = {
+      version_format: 1,
+      appareil_emetteur: 'SEC-0000ABCD',
+      genere_le: new Date().toISOString(),
+      tables: {
+        contrats_gardiennage: [{ ...fiche, observations: 'Vue du terrain', montant_verse: 123456 }],
+      },
+      tombstones: [],
+    };
+    const chemin = path.join(dossier, 'paquet-390.json');
+    await writeFile(chemin, JSON.stringify(paquet));
+    await page.getByTestId('fichier-paquet').setInputFiles(chemin);
+    const modale = page.getByTestId('modal-conflits-sync');
+    await modale.waitFor();
+    const visibles = () =>
+      modale.locator('tbody tr:not([hidden])').evaluateAll((trs) =>
+        trs.map((tr) => ({
+          difference: tr.dataset.difference,
+          cellules: [...tr.cells].map((c) => c.innerText),
+          bas: tr.getBoundingClientRect().bottom,
+        })),
+      );
+    const repliees = await visibles();
+    assert.deepEqual(
+      repliees.map((l) => l.cellules[0]),
+      DIFFERENTES,
+    );
+    assert.ok(repliees.every((l) => l.difference === 'oui' && l.bas <= 844));
+    assert.equal(repliees[0].cellules[2], '123 456 FCFA');
+    assert.match(repliees[0].cellules[1], /^\d[\d\u202f\u00a0 ]* FCFA$/);
+
+    const bouton = page.getByTestId('btn-champs-identiques');
+    assert.match(await bouton.innerText(), /^Afficher les champs identiques \(\d+\)$/);
+    await bouton.click();
+    const toutes = await visibles();
+    assert.ok(toutes.length > 5);
+    assert.deepEqual(
+      toutes.slice(0, 2).map((l) => l.cellules[0]),
+      DIFFERENTES,
+    );
+    assert.ok(toutes.slice(2).every((l) => l.difference === 'non'));
+    await page.getByTestId('btn-reporter-conflits').click();
+    await modale.waitFor({ state: 'detached' });
+    await page.setViewportSize({ width: 1280, height: 800 });
   });
 
   it('certificat de formation', async () => {

@@ -23,11 +23,15 @@ export interface ProprietesModaleConflits {
   surResoudre(conflit: ConflitSync, choix: ChoixConflit): Promise<void>;
   /** "Reporter": clears the whole list. */
   surReporter(): void;
+  /** The organisation's currency, for the amounts. */
+  devise?: string;
 }
 
 export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState('');
+  // The conflict whose identical fields are shown (collapsed again for the next one).
+  const [identiquesPour, setIdentiquesPour] = useState<string | null>(null);
   const conflit = p.conflits[0];
   const racine = useDialogue<HTMLDivElement>(
     () => {
@@ -36,7 +40,15 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
     { ouvert: conflit !== undefined },
   );
   if (!conflit) return null;
-  const lignes = lignesComparaison(conflit);
+  // The fields that differ come first; on a small screen the identical ones would push them
+  // below the fold, so they wait behind a button (unless nothing differs).
+  const toutes = lignesComparaison(conflit, p.devise);
+  const differentes = toutes.filter((l) => l.differente);
+  const identiques = toutes.filter((l) => !l.differente);
+  const lignes = [...differentes, ...identiques];
+  const cleConflit = `${conflit.table}|${conflit.id}`;
+  const replier = differentes.length > 0 && identiques.length > 0;
+  const masquees = replier && identiquesPour !== cleConflit;
   const supprimee = conflit.supprimee !== undefined;
 
   async function resoudre(choix: ChoixConflit) {
@@ -113,6 +125,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
               {lignes.map((l) => (
                 <tr
                   key={l.cle}
+                  hidden={masquees && !l.differente}
                   className={l.differente ? 'riviro-conflits-difference' : undefined}
                   data-testid={`ligne-conflit-${l.cle}`}
                   data-difference={l.differente ? 'oui' : 'non'}
@@ -124,6 +137,19 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
               ))}
             </tbody>
           </table>
+          {replier && (
+            <button
+              type="button"
+              className="riviro-btn riviro-btn-petit riviro-conflits-identiques"
+              aria-expanded={!masquees}
+              data-testid="btn-champs-identiques"
+              onClick={() => setIdentiquesPour(masquees ? cleConflit : null)}
+            >
+              {masquees
+                ? `Afficher les champs identiques (${identiques.length})`
+                : 'Masquer les champs identiques'}
+            </button>
+          )}
         </div>
         {erreur !== '' && (
           <p className="riviro-error" role="alert" data-testid="erreur-conflit">

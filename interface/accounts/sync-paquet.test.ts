@@ -201,6 +201,24 @@ describe('comparison rows', () => {
     ['', ''],
   ])('writes %j as %j', (valeur, texte) => expect(texteValeur(valeur)).toBe(texte));
 
+  it('writes amounts with the currency; values stored differently stay highlighted', () => {
+    const lignes = lignesComparaison(
+      conflit(
+        fiche({ prix_unitaire: 185000, montant_verse: '90000', quantite: 2 }),
+        fiche({ prix_unitaire: '185000', montant_verse: 95000.4, quantite: 2 }),
+      ),
+      'FCFA',
+    );
+    const ligne = (cle: string) => lignes.find((l) => l.cle === cle);
+    expect(ligne('prix_unitaire')).toMatchObject({
+      local: '185 000 FCFA',
+      distant: '185 000 FCFA',
+      differente: true,
+    });
+    expect(ligne('montant_verse')).toMatchObject({ local: '90 000 FCFA', distant: '95 000 FCFA' });
+    expect(ligne('quantite')).toMatchObject({ local: '2', distant: '2' });
+  });
+
   it('shows no highlighted row when only cree_le differs', () => {
     const lignes = lignesComparaison(
       conflit(fiche(), fiche({ cree_le: '2025-12-31T08:00:00.000Z' })),

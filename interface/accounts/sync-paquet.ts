@@ -2,7 +2,8 @@
 // incoming records of a table with the local ones, and what the conflict dialog shows.
 
 import { MODULES, moduleParTable } from '../records/catalogue';
-import { grouperMilliers } from '../records/nombres';
+import { estChampMonetaire } from '../documents/composition';
+import { formatMontant, grouperMilliers } from '../records/nombres';
 import type { Tombstone } from '../records/store-tombstones';
 import { CLES_METADONNEES, type Fiche } from '../records/types';
 import { baseDe, cleBase, empreinteFiche, type BaseFiche, type BasesAppareil } from './sync-bases';
@@ -366,17 +367,33 @@ export interface LigneComparaison {
  * The comparison rows: the local record's fields in order, then the other's new ones, without
  * the metadata; labelled from the catalogue, else by the field name.
  */
-export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
+export function lignesComparaison(conflit: ConflitSync, devise?: string): LigneComparaison[] {
   const module = moduleParTable(conflit.table);
   const cles = [...new Set([...Object.keys(conflit.local), ...Object.keys(conflit.distant)])];
   return cles
     .filter((cle) => !CACHES_COMPARAISON.has(cle))
     .map((cle) => {
+      const champ = module?.champs.find((c) => c.cle === cle);
       const local = texteValeur(conflit.local[cle]);
       const distant = texteValeur(conflit.distant[cle]);
-      const libelle = module?.champs.find((c) => c.cle === cle)?.libelle ?? cle;
-      return { cle, libelle, local, distant, differente: local !== distant };
+      // Amounts read with the currency, as everywhere else; the comparison stays on the values.
+      const montant = (v: unknown, texte: string) =>
+        devise !== undefined && estChampMonetaire(champ) && estNombre(v)
+          ? formatMontant(v, devise)
+          : texte;
+      return {
+        cle,
+        libelle: champ?.libelle ?? cle,
+        local: montant(conflit.local[cle], local),
+        distant: montant(conflit.distant[cle], distant),
+        differente: local !== distant,
+      };
     });
+}
+
+function estNombre(v: unknown): boolean {
+  if (typeof v === 'number') return Number.isFinite(v);
+  return typeof v === 'string' && v.trim() !== '' && Number.isFinite(Number(v.trim()));
 }
 
 export function messagePaquetExporte(suppressions: number, message: string): string {

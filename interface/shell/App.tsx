@@ -467,6 +467,7 @@ export function App() {
         conflits={conflits}
         surResoudre={resoudre}
         surReporter={() => setConflits([])}
+        devise={structureCourante.devise}
       />
     </Cadre>
   );
