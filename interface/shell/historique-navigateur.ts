@@ -1,5 +1,5 @@
 // The browser's own history kept in step with the program's levels, so that the browser's Back
-// (a phone's back gesture, Alt+←, a mouse's back button) runs the program's back action instead
+// (a phone's back gesture, Alt+←) runs the program's back action instead
 // of leaving the page. The page holds one history entry above its first one for every level
 // the back action can close (screens reached, a form or detail view, each open dialog); Back
 // lands on the entry below, which the program answers with one back step, then the entries are
@@ -75,7 +75,17 @@ export function suivreHistorique(
     setTimeout(appliquer, 0);
   };
 
+  // Alt+← (and a keyboard's Back key) as a browser would: the desktop window's engine binds
+  // neither, so the page goes back through the same history itself.
+  const surTouche = (e: KeyboardEvent) => {
+    const altGauche = e.key === 'ArrowLeft' && e.altKey && !e.ctrlKey && !e.metaKey && !e.shiftKey;
+    if (e.defaultPrevented || !(altGauche || e.key === 'BrowserBack') || niveau === 0) return;
+    e.preventDefault();
+    historique.back();
+  };
+
   fenetre.addEventListener('popstate', surPopstate);
+  fenetre.addEventListener('keydown', surTouche);
   return {
     fixer(niveaux: number) {
       voulu = Math.max(0, Math.floor(niveaux));
@@ -83,6 +93,7 @@ export function suivreHistorique(
     },
     arreter() {
       fenetre.removeEventListener('popstate', surPopstate);
+      fenetre.removeEventListener('keydown', surTouche);
       finirTraversee();
     },
   };

@@ -310,6 +310,77 @@ int connecterBoucleLocale(std::uint16_t port, int tampon) {
   return s;
 }
 
+// Helpers of the page scripts below: wait for a condition, find by test id, type into a field
+// the way the interface's own inputs read it.
+constexpr const char* OUTILS_PAGE = R"(
+    const attendre = async (f, ms = 20000) => {
+      for (const fin = Date.now() + ms; ; await new Promise((ok) => setTimeout(ok, 50))) {
+        const v = f();
+        if (v) return v;
+        if (Date.now() > fin) throw new Error('délai dépassé : ' + f);
+      }
+    };
+    const q = (id) => document.querySelector(`[data-testid="${id}"]`);
+    const saisir = (champ, texte) => {
+      const proto = Object.getPrototypeOf(champ);
+      Object.getOwnPropertyDescriptor(proto, 'value').set.call(champ, texte);
+      champ.dispatchEvent(new Event(champ.tagName === 'SELECT' ? 'change' : 'input',
+                                    { bubbles: true }));
+    };)";
+
+// Opens a new contract form and types `texte` into it; returns where the page is.
+constexpr const char* FORMULAIRE_TAPE = R"(
+    (await attendre(() => q('ajouter-module1'))).click();
+    saisir(await attendre(() => q('champ-nom_client')), texte);
+    await new Promise((ok) => setTimeout(ok, 200));
+    return { adresse: location.href, niveau: history.state?.riviroNiveau };)";
+
+// After a Back: the page is still the program's, asking about the typed text, which stays.
+// (Abandoning keeps a new record's draft: the next form starts from it.)
+constexpr const char* QUESTION_PUIS_ABANDON = R"(
+    await attendre(() => q('modal-protection-saisie'));
+    const texte = q('champ-nom_client').value;
+    q('btn-abandonner-saisie').click();
+    await attendre(() => !q('champ-nom_client'));
+    return { adresse: location.href, texte };)";
+
+// The engine's own Back (what a back gesture does in the window), then Alt+Left typed on the
+// X display, from a form with typed text: the page stays the program's, which asks first.
+TEST(Retour, LeRetourResteDansLeProgramme) {
+  const auto debut = valeur(std::string(OUTILS_PAGE) + R"(
+    await attendre(() => q('init-identifiant') || q('tableau-de-bord') || q('ecran-connexion'));
+    if (q('init-identifiant')) {
+      saisir(q('init-identifiant'), 'Patron');
+      saisir(q('init-pin'), '482913');
+      q('init-creer').click();
+    }
+    (await attendre(() => q('laterale-module1'))).click();
+    return true;)");
+  ASSERT_EQ(debut, true);
+
+  const auto parMoteur =
+      valeur(std::string(OUTILS_PAGE) + "const texte = 'Tapé avant le retour';" + FORMULAIRE_TAPE);
+  ASSERT_TRUE(parMoteur.is_object()) << parMoteur;
+  EXPECT_GE(parMoteur.at("niveau").to_number<int>(), 2) << parMoteur;
+  ASSERT_TRUE(webkit_web_view_can_go_back(shellEnCours->vue()));
+  webkit_web_view_go_back(shellEnCours->vue());
+  auto apres = valeur(std::string(OUTILS_PAGE) + QUESTION_PUIS_ABANDON);
+  EXPECT_EQ(apres.at("adresse"), parMoteur.at("adresse"));
+  EXPECT_EQ(apres.at("texte"), "Tapé avant le retour");
+
+  const auto parClavier =
+      valeur(std::string(OUTILS_PAGE) + "const texte = 'Tapé avant Alt+Gauche';" + FORMULAIRE_TAPE);
+  ASSERT_TRUE(parClavier.is_object()) << parClavier;
+  // Typed while the page waits below, so that the key arrives inside the event loop.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::system("xdotool key --clearmodifiers alt+Left"), 0);
+  }).detach();
+  apres = valeur(std::string(OUTILS_PAGE) + QUESTION_PUIS_ABANDON);
+  EXPECT_EQ(apres.at("adresse"), parClavier.at("adresse"));
+  EXPECT_EQ(apres.at("texte"), "Tapé avant Alt+Gauche");
+}
+
 TEST(Fermeture, ServeurEnMarcheAvecLecteursLents) {
   const auto port = valeur(R"(
     const fiches = Array.from({ length: 5000 }, (_, i) => ({ id: 'f' + i, version_enregistrement: 1,

@@ -2,14 +2,17 @@ import { describe, expect, it } from 'vitest';
 import { moduleOuPremier } from '../catalogue';
 import {
   cleBrouillon,
+  cleBrouillonEdition,
   completerPourSoumission,
   ficheAEnregistrer,
   issueSoumission,
   lireBrouillon,
+  lireBrouillonEdition,
   soumettreSuppressions,
   validerFormulaire,
   valeursCalculees,
   valeursEdition,
+  valeursEditionReprise,
   valeursNouvelleFiche,
   type Changement,
   type ReponseSoumission,
@@ -60,6 +63,41 @@ describe('nouvelle fiche', () => {
     expect(lireBrouillon(s, 'b')).toEqual({});
     expect(lireBrouillon(s, 'c')).toEqual({ x: 1 });
     expect(lireBrouillon(null, 'c')).toEqual({});
+  });
+
+  it('garde le brouillon d’une modification sous la clé de sa fiche', () => {
+    expect(cleBrouillonEdition('module1', false, 'f-9')).toBe('riviro-draft-module1-op-edit-f-9');
+    expect(cleBrouillonEdition('module1', true, 'f-9')).toBe('riviro-draft-module1-form-edit-f-9');
+  });
+
+  it.each([
+    ['absent', undefined],
+    ['illisible', '{pas du json'],
+    ['sans version', '{"valeurs":{"nom_client":"X"}}'],
+    ['version négative', '{"base_version":-1,"valeurs":{}}'],
+    ['version décimale', '{"base_version":1.5,"valeurs":{}}'],
+    ['valeurs en liste', '{"base_version":2,"valeurs":["X"]}'],
+    ['tableau', '[2]'],
+  ])('lit un brouillon de modification %s comme absent', (_, texte) => {
+    const s = stockage(texte === undefined ? {} : { k: texte });
+    expect(lireBrouillonEdition(s, 'k')).toBeNull();
+  });
+
+  it('reprend une modification sur la fiche stockée, avec la version de départ', () => {
+    const fiche = { id: 'i1', numero_contrat: 'A', nom_client: 'Avant', version_enregistrement: 4 };
+    const s = stockage({
+      k: JSON.stringify({
+        base_version: 3,
+        valeurs: { id: 'autre', nom_client: 'Tapé', inconnu: 'x', est_exemple: true },
+      }),
+    });
+    const brouillon = lireBrouillonEdition(s, 'k');
+    expect(brouillon).not.toBeNull();
+    const { valeurs, baseVersion } = valeursEditionReprise(m1, fiche, brouillon!);
+    expect(baseVersion).toBe(3);
+    expect(valeurs).toMatchObject({ id: 'i1', numero_contrat: 'A', nom_client: 'Tapé' });
+    expect(valeurs).not.toHaveProperty('inconnu');
+    expect(valeurs).not.toHaveProperty('est_exemple');
   });
 
   it('copie une fiche à modifier avec son id, les absents vides', () => {
