@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { EcranFormation } from './formation/pages.mjs';
 import { EcranModule, lireTableBase } from './module/pages.mjs';
 import { ouvrirSession } from './outils/session.mjs';
-import { Application } from './shell/application.mjs';
+import { Application, applicationAvecExemples } from './shell/application.mjs';
 import { parcourirDialogue } from './shell/dialogues.mjs';
 
 const DIFFERENTES = ['Montant encaissé', 'Consignes de poste, relèves 06h/18h & main courante'];
@@ -24,9 +24,7 @@ describe('les dialogues tiennent le clavier', () => {
   before(async () => {
     session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
     ({ page } = session);
-    app = await Application.ouvrir(page, session.hote.url);
-    await app.initialiser({ structure: 'Garde Clavier' });
-    await app.tableauDeBord.chargerExemples();
+    app = await applicationAvecExemples(session, 'Garde Clavier');
     ecran = new EcranModule(page, 'module1');
     dossier = await mkdtemp(path.join(tmpdir(), 'riviro-dialogues-'));
   });

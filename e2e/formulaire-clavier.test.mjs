@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { EcranModule, lireTableBase } from './module/pages.mjs';
 import { ouvrirSession } from './outils/session.mjs';
-import { Application } from './shell/application.mjs';
+import { applicationAvecExemples } from './shell/application.mjs';
 
 const DOSSIER_APP = 'RIVIRO Securite Privee Pro';
 const TABLE = 'contrats_gardiennage';
@@ -31,9 +31,7 @@ describe('formulaire au clavier, brouillons et retours visibles', () => {
   before(async () => {
     session = await ouvrirSession({ largeur: 1280, hauteur: 800 });
     ({ page } = session);
-    app = await Application.ouvrir(page, session.hote.url);
-    await app.initialiser({ structure: 'Garde Raccourcis' });
-    await app.tableauDeBord.chargerExemples();
+    app = await applicationAvecExemples(session, 'Garde Raccourcis');
     ecran = new EcranModule(page, 'module1');
     await app.choisirDansBarreLaterale('module1');
     await ecran.attendre();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { EcranModule } from './module/pages.mjs';
 import { ouvrirSession } from './outils/session.mjs';
-import { Application } from './shell/application.mjs';
+import { applicationAvecExemples } from './shell/application.mjs';
 
 describe('le Retour du navigateur reste dans le programme', () => {
   let session;
@@ -26,9 +26,7 @@ describe('le Retour du navigateur reste dans le programme', () => {
   before(async () => {
     session = await ouvrirSession({ largeur: 390, hauteur: 844 });
     ({ page } = session);
-    app = await Application.ouvrir(page, session.hote.url);
-    await app.initialiser({ structure: 'Garde Retour' });
-    await app.tableauDeBord.chargerExemples();
+    app = await applicationAvecExemples(session, 'Garde Retour');
     ecran = new EcranModule(page, 'module1');
   });
 

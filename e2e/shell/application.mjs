@@ -115,6 +115,14 @@ export class Application {
   }
 }
 
+/** A first start on a suite's session, with the example records of every module loaded. */
+export async function applicationAvecExemples(session, structure) {
+  const app = await Application.ouvrir(session.page, session.hote.url);
+  await app.initialiser({ structure });
+  await app.tableauDeBord.chargerExemples();
+  return app;
+}
+
 export class TableauDeBord {
   constructor(page) {
     this.page = page;

@@ -1,12 +1,10 @@
-// The frame of the invoicing dialogs: a veil, a titled dialog that keeps the keyboard inside
-// it (Tab and Shift+Tab cycle through its controls), closes on Escape and on the back action,
-// and gives the focus back to where it was when it closes.
+// The frame of the invoicing dialogs: a veil and a titled dialog that holds the keyboard like
+// every dialog (focus inside, Tab kept inside, Escape closes it, the page behind inert, the focus
+// back where it was), and closes on the back action.
 
 import { useEffect, useId, useRef, type ReactNode } from 'react';
+import { useDialogue } from '../outils/useDialogue';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
-
-const FOCALISABLES =
-  'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export interface ProprietesCadreDialogue {
   readonly titre: string;
@@ -17,16 +15,13 @@ export interface ProprietesCadreDialogue {
 }
 
 export function CadreDialogue(p: ProprietesCadreDialogue) {
-  const ref = useRef<HTMLDivElement>(null);
   const idTitre = useId();
   const fermer = useRef(p.onFermer);
   useEffect(() => {
     fermer.current = p.onFermer;
   });
+  const racine = useDialogue<HTMLDivElement>(() => fermer.current());
   useEffect(() => {
-    const avant = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const premier = ref.current?.querySelector<HTMLElement>(FOCALISABLES);
-    (premier ?? ref.current)?.focus();
     // Caught before the module screen's own answer, so that Back closes this dialog first.
     const surRetour = (e: Event) => {
       e.preventDefault();
@@ -34,41 +29,17 @@ export function CadreDialogue(p: ProprietesCadreDialogue) {
       fermer.current();
     };
     window.addEventListener(EVENEMENT_RETOUR_MODULE, surRetour, true);
-    return () => {
-      window.removeEventListener(EVENEMENT_RETOUR_MODULE, surRetour, true);
-      if (avant?.isConnected) avant.focus();
-    };
+    return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, surRetour, true);
   }, []);
-  const surTouche = (e: React.KeyboardEvent) => {
-    if (e.key === 'Escape') {
-      e.stopPropagation();
-      fermer.current();
-      return;
-    }
-    if (e.key !== 'Tab' || !ref.current) return;
-    const liste = [...ref.current.querySelectorAll<HTMLElement>(FOCALISABLES)];
-    if (liste.length === 0) return;
-    const premier = liste[0];
-    const dernier = liste[liste.length - 1];
-    if (e.shiftKey && document.activeElement === premier) {
-      e.preventDefault();
-      dernier.focus();
-    } else if (!e.shiftKey && document.activeElement === dernier) {
-      e.preventDefault();
-      premier.focus();
-    }
-  };
   return (
-    <div className="riviro-voile riviro-voile-facturation">
+    <div className="riviro-voile riviro-voile-facturation" ref={racine}>
       <div
-        ref={ref}
         className={`riviro-dialogue riviro-dialogue-facturation${p.large ? ' riviro-dialogue-large' : ''}`}
         role="dialog"
         aria-modal="true"
         aria-labelledby={idTitre}
         tabIndex={-1}
         data-testid={p.testid}
-        onKeyDown={surTouche}
       >
         <div className="riviro-dialogue-facturation-tete">
           <h2 id={idTitre}>{p.titre}</h2>

@@ -76,10 +76,15 @@ export function suivreHistorique(
   };
 
   // Alt+← (and a keyboard's Back key) as a browser would: the desktop window's engine binds
-  // neither, so the page goes back through the same history itself.
+  // neither, so the page goes back through the same history itself. On a Mac, Option+← inside
+  // a text field moves by word and is left alone.
+  const mac = /Mac|iPhone|iPad/.test(fenetre.navigator.platform);
   const surTouche = (e: KeyboardEvent) => {
     const altGauche = e.key === 'ArrowLeft' && e.altKey && !e.ctrlKey && !e.metaKey && !e.shiftKey;
     if (e.defaultPrevented || !(altGauche || e.key === 'BrowserBack') || niveau === 0) return;
+    const cible = e.target as HTMLElement | null;
+    const saisie = cible?.isContentEditable || /^(INPUT|TEXTAREA)$/.test(cible?.tagName ?? '');
+    if (altGauche && mac && saisie) return;
     e.preventDefault();
     historique.back();
   };

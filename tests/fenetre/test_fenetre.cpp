@@ -328,10 +328,13 @@ constexpr const char* OUTILS_PAGE = R"(
                                     { bubbles: true }));
     };)";
 
-// Opens a new contract form and types `texte` into it; returns where the page is.
+// Opens a new contract form and types `texte` into it, the focus left in the field; returns
+// where the page is.
 constexpr const char* FORMULAIRE_TAPE = R"(
     (await attendre(() => q('ajouter-module1'))).click();
-    saisir(await attendre(() => q('champ-nom_client')), texte);
+    const champ = await attendre(() => q('champ-nom_client'));
+    champ.focus();
+    saisir(champ, texte);
     await new Promise((ok) => setTimeout(ok, 200));
     return { adresse: location.href, niveau: history.state?.riviroNiveau };)";
 
