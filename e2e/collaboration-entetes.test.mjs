@@ -85,6 +85,32 @@ describe('la page des téléphones sous les en-têtes du serveur Wi-Fi', () => {
     assert.ok(etat.feuilles > 0);
     assert.deepEqual(etat.imagesCassees, []);
     assert.notEqual(etat.fond, 'rgba(0, 0, 0, 0)');
+    // printing writes the A4 page into a frame of the page's own: the server's policy lets it
+    const imprime = await tel.evaluate(async () => {
+      const cadre = document.createElement('iframe');
+      document.body.appendChild(cadre);
+      const doc = cadre.contentDocument;
+      doc.open();
+      doc.write(
+        '<style>p { color: rgb(1, 2, 3); }</style><p id="a4">Facture</p>' +
+          '<img id="logo" src="data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=">',
+      );
+      doc.close();
+      const texte = doc.getElementById('a4');
+      const logo = doc.getElementById('logo');
+      await new Promise((fin) => {
+        if (logo.complete) fin();
+        logo.addEventListener('load', fin);
+        logo.addEventListener('error', fin);
+      });
+      const resultat = {
+        couleur: texte ? cadre.contentWindow.getComputedStyle(texte).color : '',
+        image: logo.naturalWidth > 0,
+      };
+      cadre.remove();
+      return resultat;
+    });
+    assert.deepEqual(imprime, { couleur: 'rgb(1, 2, 3)', image: true });
     assert.deepEqual(await tel.evaluate(() => window.violationsPolitique ?? []), []);
     assert.deepEqual(refus, []);
   });
