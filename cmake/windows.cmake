@@ -84,6 +84,10 @@ if(RIVIRO_SOURCES_WINDOWS)
   endif()
 endif()
 
+# A stand-in for Edge, for the browser test of the window's start under Wine.
+add_executable(riviro_faux_navigateur WIN32 tools/windows/faux_navigateur.cpp)
+target_link_options(riviro_faux_navigateur PRIVATE -municode)
+
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

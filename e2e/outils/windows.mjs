@@ -13,12 +13,16 @@ const RACINE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 
 export const EXE_WINDOWS = path.join(RACINE, 'build-windows', 'riviro_zurovaro_zeriro.exe');
 export const PREFIXE_WINE = process.env.WINEPREFIX ?? path.join(RACINE, 'build-windows', 'wine');
 const WINE = path.join(RACINE, 'scripts', 'wine.sh');
+export const WINE_SH = WINE;
 const LIGNE_PRETE = /^RIVIRO_FENETRE (http:\/\/127\.0\.0\.1:(\d+)\/#jeton=([0-9a-f]{64}))$/;
 
 /** Runs a Windows program under wine64 to its end; its exit code and output. */
-export function executerWine(programme, args = []) {
+export function executerWine(programme, args = [], env = {}) {
   return new Promise((resolve, reject) => {
-    const p = spawn('bash', [WINE, programme, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const p = spawn('bash', [WINE, programme, ...args], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, ...env },
+    });
     let sortie = '';
     p.stdout.on('data', (m) => (sortie += m));
     p.stderr.on('data', (m) => (sortie += m));
