@@ -82,7 +82,9 @@ TEST_F(Serveur, ChercheLePortLibreSuivantPuisUnPortQuelconque) {
 
 TEST_F(Serveur, RevientSurLeDernierPortQuandIlEstLibre) {
   const std::filesystem::path dossier =
-      std::filesystem::temp_directory_path() / ("riviro-port-" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() /
+      ("riviro-port-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::remove_all(dossier);
   const auto avecFichier = [&] {
     ConfigurationWifi c = configuration();
@@ -90,13 +92,13 @@ TEST_F(Serveur, RevientSurLeDernierPortQuandIlEstLibre) {
     return c;
   };
   auto [base, tenus] = occuperSuite(2);
-  close(tenus[1]);
+  fermer(tenus[1]);
   const auto suivant = static_cast<std::uint16_t>(base + 1);
   {
     WifiRuntime runtime(avecFichier());
     EXPECT_EQ(demarrer(runtime, base), suivant);  // base is taken
     runtime.arreter();
-    close(tenus[0]);  // base is free again, but devices know the server on base + 1
+    fermer(tenus[0]);  // base is free again, but devices know the server on base + 1
     EXPECT_EQ(demarrer(runtime, base), suivant);
   }
   {
@@ -105,7 +107,7 @@ TEST_F(Serveur, RevientSurLeDernierPortQuandIlEstLibre) {
     relance.arreter();
     const int tenu = occuper(suivant);  // taken meanwhile: the usual search
     EXPECT_EQ(demarrer(relance, base), base);
-    close(tenu);
+    fermer(tenu);
   }
   std::filesystem::remove_all(dossier);
 }
