@@ -257,10 +257,19 @@ TEST(EnveloppePlausible, SeLitAuxOctetsDeDebutEtDeFin) {
   const std::string page = lireTout(fs::path(RIVIRO_DONNEES_TESTS) / "enveloppe-page.riviro.json");
   ASSERT_GT(page.size(), 600u);
   const auto juge = [](std::string_view t) {
-    return enveloppePlausible(t.substr(0, 512), t.size() >= 3 ? t.substr(t.size() - 3) : "",
-                              t.size());
+    return enveloppePlausible(t.substr(0, 512),
+                              t.substr(t.size() - std::min<std::size_t>(16, t.size())), t.size());
   };
   EXPECT_TRUE(juge(page));
+  // One array value per line, as older versions wrote, and a final line break.
+  std::string parLigne;
+  for (const char c : page) {
+    parLigne += c;
+    if (c == ',' || c == '[') {
+      parLigne += "\n    ";
+    }
+  }
+  EXPECT_TRUE(juge(parLigne + "\n"));
   const std::string tete = page.substr(0, page.find("\"donnees\": [") + 12);
   const struct {
     const char* nom;

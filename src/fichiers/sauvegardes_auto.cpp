@@ -10,6 +10,7 @@
 #include "wifi/securite.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -66,7 +67,7 @@ std::optional<fs::path> cheminFichier(const plateforme::LectureEnvironnement& en
 
 /// Opening bytes read to tell an envelope, and the closing ones.
 constexpr std::size_t OCTETS_DEBUT = 512;
-constexpr std::size_t OCTETS_FIN = 3;
+constexpr std::size_t OCTETS_FIN = 16;
 /// The largest file read whole: far above any backup an agency makes, far below a memory burst.
 constexpr std::uint64_t TAILLE_LECTURE_MAX = std::uint64_t{2} << 30;
 /// A temporary file older than this belongs to no write in progress.
@@ -224,8 +225,17 @@ bool nomSauvegardeAutoValide(std::string_view nom) {
 
 namespace {
 
-/// Reads `[0-9]+` at `i`; false when there is none.
+bool blanc(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+void sauterBlancs(std::string_view t, std::size_t& i) {
+  while (i < t.size() && blanc(t[i])) {
+    ++i;
+  }
+}
+
+/// Reads `[0-9]+` at `i`, after white space; false when there is none.
 bool chiffres(std::string_view t, std::size_t& i) {
+  sauterBlancs(t, i);
   const std::size_t debut = i;
   while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
     ++i;
@@ -233,7 +243,9 @@ bool chiffres(std::string_view t, std::size_t& i) {
   return i > debut;
 }
 
-bool litteral(std::string_view t, std::size_t& i, std::string_view attendu) {
+/// Reads `attendu` at `i`, after white space.
+bool jeton(std::string_view t, std::size_t& i, std::string_view attendu) {
+  sauterBlancs(t, i);
   if (t.substr(i, attendu.size()) != attendu) {
     return false;
   }
@@ -241,36 +253,59 @@ bool litteral(std::string_view t, std::size_t& i, std::string_view attendu) {
   return true;
 }
 
-/// Reads a whole array of numbers "[1,2,3]" (or "[]") at `i`.
+/// Reads a whole array of numbers "[1,2,3]" (or "[]"), in any JSON spacing, at `i`.
 bool tableau(std::string_view t, std::size_t& i) {
-  if (!litteral(t, i, "[")) {
+  if (!jeton(t, i, "[")) {
     return false;
   }
-  if (litteral(t, i, "]")) {
+  if (jeton(t, i, "]")) {
     return true;
   }
   do {
     if (!chiffres(t, i)) {
       return false;
     }
-  } while (litteral(t, i, ","));
-  return litteral(t, i, "]");
+  } while (jeton(t, i, ","));
+  return jeton(t, i, "]");
+}
+
+/// Reads `"cle":` at `i`.
+bool membre(std::string_view t, std::size_t& i, std::string_view cle) {
+  return jeton(t, i, "\"") && jeton(t, i, cle) && jeton(t, i, "\"") && jeton(t, i, ":");
+}
+
+/// Whether `fin` (a file's last bytes) closes an array of numbers and the object: a digit, "]"
+/// and "}", with any white space between and after them.
+bool finEnveloppe(std::string_view fin) {
+  std::size_t n = fin.size();
+  const auto precedent = [&]() -> char {
+    while (n > 0 && blanc(fin[n - 1])) {
+      --n;
+    }
+    return n > 0 ? fin[--n] : '\0';
+  };
+  return precedent() == '}' && precedent() == ']' &&
+         std::isdigit(static_cast<unsigned char>(precedent()));
 }
 
 }  // namespace
 
 bool enveloppePlausible(std::string_view debut, std::string_view fin, std::uint64_t taille) {
   std::size_t i = 0;
-  const bool tete = litteral(debut, i,
-                             "{\n  \"version\": 1,\n  \"algorithme\": \"AES-256-GCM\",\n"
-                             "  \"kdf\": \"PBKDF2-SHA-256\",\n  \"iterations\": ") &&
-                    chiffres(debut, i) && litteral(debut, i, ",\n  \"sel\": ") &&
-                    tableau(debut, i) && litteral(debut, i, ",\n  \"iv\": ") && tableau(debut, i) &&
-                    litteral(debut, i, ",\n  \"donnees\": [") && i < debut.size() &&
-                    debut[i] >= '0' && debut[i] <= '9';
-  // The data are at least the 16-byte tag: 16 numbers and their commas.
+  // The members in the order this program writes them, in any JSON spacing (older versions
+  // wrote one array value per line).
+  const bool tete = jeton(debut, i, "{") && membre(debut, i, "version") && jeton(debut, i, "1") &&
+                    jeton(debut, i, ",") && membre(debut, i, "algorithme") &&
+                    jeton(debut, i, "\"AES-256-GCM\"") && jeton(debut, i, ",") &&
+                    membre(debut, i, "kdf") && jeton(debut, i, "\"PBKDF2-SHA-256\"") &&
+                    jeton(debut, i, ",") && membre(debut, i, "iterations") && chiffres(debut, i) &&
+                    jeton(debut, i, ",") && membre(debut, i, "sel") && tableau(debut, i) &&
+                    jeton(debut, i, ",") && membre(debut, i, "iv") && tableau(debut, i) &&
+                    jeton(debut, i, ",") && membre(debut, i, "donnees") && jeton(debut, i, "[") &&
+                    chiffres(debut, i);
+  // The data are at least the 16-byte tag: 16 numbers and their commas, then "]" and "}".
   constexpr std::uint64_t OCTETS_DONNEES_MIN = 2 * 16 - 1;
-  return tete && taille >= i + OCTETS_DONNEES_MIN + fin.size() && fin == "]\n}";
+  return tete && taille >= i + OCTETS_DONNEES_MIN + 2 && finEnveloppe(fin);
 }
 
 bool temporaireDeSauvegarde(std::string_view nom) {

@@ -19,9 +19,10 @@ inline constexpr std::string_view DOSSIER_SAUVEGARDES_AUTO = "Sauvegardes automa
 [[nodiscard]] bool nomSauvegardeAutoValide(std::string_view nom);
 
 /// Whether a file's opening bytes `debut` (its first 512 bytes, or all of a smaller file), its
-/// closing bytes `fin` (its last 3) and its size `taille` are those of an envelope this program
-/// writes: the fixed members in their order, an iteration count, salt and vector arrays, a data
-/// array and the closing brace. Damaged, truncated and foreign files fail without being read.
+/// closing bytes `fin` (its last 16) and its size `taille` are those of an envelope this program
+/// writes: the fixed members in their order (any JSON spacing), an iteration count, salt and
+/// vector arrays, a data array and the closing brace. Damaged, truncated and foreign files fail
+/// without being read.
 [[nodiscard]] bool enveloppePlausible(std::string_view debut, std::string_view fin,
                                       std::uint64_t taille);
 
