@@ -144,6 +144,7 @@ TEST(WindowsNoms, NomsQueWindowsRefuseEtCheminsLongs) {
     profond /= std::string(40, 'p');
   const auto envProfond = environnement({{"USERPROFILE", plateforme::texteChemin(profond)}});
   const auto resultat = enregistrer(envProfond, "RIVIRO Zurovaro Zeriro Pro", "rapport.pdf");
+  RecordProperty("chemin_long", resultat.ok ? "enregistre" : resultat.erreur);
   if (resultat.ok) {
     EXPECT_GT(resultat.valeur.as_string().size(), 260u);
     EXPECT_EQ(lire(plateforme::cheminLong(plateforme::cheminUtf8(resultat.valeur.as_string()))),
