@@ -75,7 +75,7 @@ export class VoletFacture {
     await this.page.getByTestId('btn-reglement').click();
     const d = this.page.getByTestId('dialogue-reglement');
     await d.waitFor();
-    if (date) await this.page.getByTestId('reglement-date').fill(date);
+    if (date) await this.page.getByTestId('champ-reglement_date').fill(date);
     await this.page.getByTestId('reglement-montant').fill(String(montant));
     if (mode) await this.page.getByTestId('reglement-mode').selectOption(mode);
     await this.page.getByTestId('reglement-reference').fill(reference);

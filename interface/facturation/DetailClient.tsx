@@ -5,6 +5,7 @@
 import { useMemo, useState } from 'react';
 import type { Structure } from '../accounts/structure';
 import { useActionUnique } from '../outils/useActionUnique';
+import { ChampDate } from '../records/ChampDate';
 import { formatMontant } from '../records/nombres';
 import { enregistrerStructure } from '../records/store-parametres';
 import { messageErreurMagasin } from '../records/store-erreurs';
@@ -247,26 +248,8 @@ export function DetailClient(p: ProprietesDetailClient) {
       <section className="riviro-carte riviro-bloc-client" data-testid="bloc-releve">
         <h2>Relevé de compte</h2>
         <div className="riviro-outils">
-          <label>
-            <span>Du</span>
-            <input
-              value={debut}
-              maxLength={10}
-              inputMode="numeric"
-              data-testid="releve-debut"
-              onChange={(e) => setDebut(e.target.value)}
-            />
-          </label>
-          <label>
-            <span>Au</span>
-            <input
-              value={fin}
-              maxLength={10}
-              inputMode="numeric"
-              data-testid="releve-fin"
-              onChange={(e) => setFin(e.target.value)}
-            />
-          </label>
+          <ChampDate cle="releve_debut" libelle="Du" valeur={debut} onChange={setDebut} />
+          <ChampDate cle="releve_fin" libelle="Au" valeur={fin} onChange={setFin} />
           <button
             type="button"
             className="riviro-btn"

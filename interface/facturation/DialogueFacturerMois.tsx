@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { Structure } from '../accounts/structure';
 import { useActionUnique } from '../outils/useActionUnique';
+import { ChampDate } from '../records/ChampDate';
 import { NOMS_MOIS, aujourdhui, validerDate } from '../records/dates';
 import { formatMontant } from '../records/nombres';
 import { lireTable } from '../records/store';
@@ -108,21 +109,14 @@ export function DialogueFacturerMois(p: ProprietesFacturerMois) {
             }}
           />
         </label>
-        <label>
-          <span>Date d’émission</span>
-          <input
-            type="text"
-            inputMode="numeric"
-            maxLength={10}
-            placeholder="JJ/MM/AAAA"
-            value={dateEmission}
-            data-testid="facturation-date"
-            aria-invalid={!date.valide}
-            onChange={(e) => setDateEmission(e.target.value)}
-          />
-        </label>
+        <ChampDate
+          cle="facturation_date"
+          libelle="Date d’émission"
+          valeur={dateEmission}
+          obligatoire
+          onChange={setDateEmission}
+        />
       </div>
-      {!date.valide ? <p className="riviro-error">{date.erreur}</p> : null}
       {apercu ? (
         <>
           <p className="riviro-facturation-resume" data-testid="facturation-resume">

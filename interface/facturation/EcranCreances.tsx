@@ -4,7 +4,8 @@
 
 import { useEffect, useMemo, useState } from 'react';
 import type { Structure } from '../accounts/structure';
-import { aujourdhui, validerDate } from '../records/dates';
+import { ChampDate } from '../records/ChampDate';
+import { aujourdhui } from '../records/dates';
 import { formatMontant } from '../records/nombres';
 import { lireTable } from '../records/store';
 import type { Fiche } from '../records/types';
@@ -70,8 +71,6 @@ export function EcranCreances(p: ProprietesEcranCreances) {
   }, [client]);
 
   const factures = useMemo(() => (lues ? facturesDe(lues) : []), [lues]);
-  const verification = validerDate(date);
-  const valide = verification.valide;
   const jour = jourDe(date);
   const balance = useMemo(
     () => (jour !== null ? balanceAgee(factures, jour) : null),
@@ -109,20 +108,10 @@ export function EcranCreances(p: ProprietesEcranCreances) {
     <section className="riviro-ecran riviro-creances" data-testid="ecran-creances">
       <header className="riviro-creances-entete">
         <h1>Créances clients</h1>
-        <label className="riviro-creances-date">
-          <span>Situation au</span>
-          <input
-            value={date}
-            maxLength={10}
-            inputMode="numeric"
-            placeholder="JJ/MM/AAAA"
-            data-testid="creances-date"
-            aria-invalid={!valide}
-            onChange={(e) => setDate(e.target.value)}
-          />
-        </label>
+        <div className="riviro-creances-date">
+          <ChampDate cle="creances_date" libelle="Situation au" valeur={date} onChange={setDate} />
+        </div>
       </header>
-      {!verification.valide ? <p className="riviro-error">{verification.erreur}</p> : null}
       {lecture ? <p className="riviro-creances-lecture">{lecture}</p> : null}
       {message ? (
         <p className="riviro-alert-info" role="status" data-testid="creances-message">

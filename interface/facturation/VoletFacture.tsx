@@ -5,6 +5,7 @@
 import { useState } from 'react';
 import type { Structure } from '../accounts/structure';
 import { useActionUnique } from '../outils/useActionUnique';
+import { ChampDate } from '../records/ChampDate';
 import { aujourdhui } from '../records/dates';
 import { formatMontant } from '../records/nombres';
 import { messageErreurMagasin } from '../records/store-erreurs';
@@ -288,17 +289,13 @@ function DialogueReglement(p: {
           void valider(s);
         }}
       >
-        <label>
-          <span>Date du règlement</span>
-          <input
-            value={s.date}
-            maxLength={10}
-            inputMode="numeric"
-            placeholder="JJ/MM/AAAA"
-            data-testid="reglement-date"
-            onChange={(e) => setS({ ...s, date: e.target.value })}
-          />
-        </label>
+        <ChampDate
+          cle="reglement_date"
+          libelle="Date du règlement"
+          valeur={s.date}
+          obligatoire
+          onChange={(date) => setS({ ...s, date })}
+        />
         <label>
           <span>Montant ({p.devise})</span>
           <input
@@ -330,24 +327,13 @@ function DialogueReglement(p: {
             onChange={(e) => setS({ ...s, reference: e.target.value })}
           />
         </label>
-        {erreur ? (
-          <p className="riviro-error" role="alert" data-testid="reglement-erreur">
-            {erreur}
-          </p>
-        ) : null}
-        <div className="riviro-dialogue-actions">
-          <button type="button" className="riviro-btn" onClick={p.onFermer}>
-            Annuler
-          </button>
-          <button
-            type="submit"
-            className="riviro-btn riviro-btn-principal"
-            data-testid="reglement-valider"
-            disabled={enCours}
-          >
-            Enregistrer le règlement
-          </button>
-        </div>
+        <PiedFormulaire
+          prefixe="reglement"
+          erreur={erreur}
+          enCours={enCours}
+          libelle="Enregistrer le règlement"
+          onAnnuler={p.onFermer}
+        />
       </form>
     </CadreDialogue>
   );
@@ -380,17 +366,13 @@ function DialogueAvoir(p: {
           void valider(s);
         }}
       >
-        <label>
-          <span>Date de l’avoir</span>
-          <input
-            value={s.date}
-            maxLength={10}
-            inputMode="numeric"
-            placeholder="JJ/MM/AAAA"
-            data-testid="avoir-date"
-            onChange={(e) => setS({ ...s, date: e.target.value })}
-          />
-        </label>
+        <ChampDate
+          cle="avoir_date"
+          libelle="Date de l’avoir"
+          valeur={s.date}
+          obligatoire
+          onChange={(date) => setS({ ...s, date })}
+        />
         <label>
           <span>Montant ({p.devise})</span>
           <span className="riviro-champ-avec-bouton">
@@ -420,26 +402,46 @@ function DialogueAvoir(p: {
             onChange={(e) => setS({ ...s, motif: e.target.value })}
           />
         </label>
-        {erreur ? (
-          <p className="riviro-error" role="alert" data-testid="avoir-erreur">
-            {erreur}
-          </p>
-        ) : null}
-        <div className="riviro-dialogue-actions">
-          <button type="button" className="riviro-btn" onClick={p.onFermer}>
-            Annuler
-          </button>
-          <button
-            type="submit"
-            className="riviro-btn riviro-btn-principal"
-            data-testid="avoir-valider"
-            disabled={enCours}
-          >
-            Établir l’avoir
-          </button>
-        </div>
+        <PiedFormulaire
+          prefixe="avoir"
+          erreur={erreur}
+          enCours={enCours}
+          libelle="Établir l’avoir"
+          onAnnuler={p.onFermer}
+        />
       </form>
     </CadreDialogue>
+  );
+}
+
+function PiedFormulaire(p: {
+  prefixe: string;
+  erreur: string;
+  enCours: boolean;
+  libelle: string;
+  onAnnuler: () => void;
+}) {
+  return (
+    <>
+      {p.erreur ? (
+        <p className="riviro-error" role="alert" data-testid={`${p.prefixe}-erreur`}>
+          {p.erreur}
+        </p>
+      ) : null}
+      <div className="riviro-dialogue-actions">
+        <button type="button" className="riviro-btn" onClick={p.onAnnuler}>
+          Annuler
+        </button>
+        <button
+          type="submit"
+          className="riviro-btn riviro-btn-principal"
+          data-testid={`${p.prefixe}-valider`}
+          disabled={p.enCours}
+        >
+          {p.libelle}
+        </button>
+      </div>
+    </>
   );
 }
 
