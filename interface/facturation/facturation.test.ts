@@ -22,6 +22,7 @@ describe('apercuTournee', () => {
     const annule = contrat({ statut: 'Annulée' });
     const aZero = contrat({ quantite: 0 });
     const formation = contrat({ est_formation: true });
+    const reimportee = contrat({ numero_contrat: 'FAC-2026-0042' });
     const deja = contrat();
     const dejaFacture = {
       ...contrat(),
@@ -30,7 +31,7 @@ describe('apercuTournee', () => {
       facture_contrat: deja.id,
     };
     const a = apercuTournee(
-      [actif, paye, suspendu, devis, annule, aZero, formation, deja, dejaFacture],
+      [actif, paye, suspendu, devis, annule, aZero, formation, reimportee, deja, dejaFacture],
       '2027-01',
       '05/01/2027',
       delais,

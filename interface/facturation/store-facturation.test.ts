@@ -80,6 +80,13 @@ describe('lancerFacturation', () => {
     expect(rangs(suite.filter((f) => f.numero.startsWith('FAC-2028')))).toEqual([1, 2, 3, 4]);
   });
 
+  it('refuses a malformed month or issue date', async () => {
+    await contrats(1);
+    expect((await run('2027-13', '05/01/2027')).ok).toBe(false);
+    expect((await run('2027-01', '31/02/2027')).ok).toBe(false);
+    expect(await factures()).toEqual([]);
+  });
+
   it('two runs at once create each invoice once', async () => {
     await contrats(30);
     const [a, b] = await Promise.all([run('2027-01', '05/01/2027'), run('2027-01', '05/01/2027')]);

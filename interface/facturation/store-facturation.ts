@@ -20,6 +20,7 @@ import {
   estFactureNumerotee,
   estPieceDeReglement,
   facturesDe,
+  jourDe,
   lireFacture,
   type Avoir,
   type Facture,
@@ -37,7 +38,7 @@ import {
 } from './mouvements';
 import { lireCompteurs, numerosSuivants } from './numerotation';
 import { MESSAGE_POSTE_AUTRE, etatPoste, nouveauCodePoste, type EtatPoste } from './poste';
-import { apercuTournee, libelleMois, valeursFacture, type Mois } from './tournee';
+import { apercuTournee, estMois, libelleMois, valeursFacture, type Mois } from './tournee';
 
 export const CLE_COMPTEURS = 'facturation_compteurs';
 export const CLE_POSTE = 'facturation_poste';
@@ -178,6 +179,9 @@ export interface ParametresTournee {
  */
 export function lancerFacturation(p: ParametresTournee): Promise<ResultatFacturation> {
   const maintenant = new Date().toISOString();
+  if (!estMois(p.mois) || jourDe(p.dateEmission) === null) {
+    return Promise.resolve({ ok: false, message: "Mois ou date d'émission invalide." });
+  }
   return enTransaction([TABLE_FACTURES, 'meta', 'journal'], async (tx) => {
     const fiches = await tableFactures().toArray();
     const factures = facturesDe(fiches);

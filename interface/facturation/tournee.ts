@@ -7,6 +7,7 @@ import { MODULES, calculerChamps } from '../records/catalogue';
 import { NOMS_MOIS } from '../records/dates';
 import type { Fiche } from '../records/types';
 import { delaiClient, type DelaisPaiement } from './delais';
+import { lireNumero } from './numerotation';
 import {
   MEMBRES_FACTURE,
   PREFIXE_STATUT_ACTIF,
@@ -55,6 +56,8 @@ export function estContrat(fiche: Readonly<Fiche>): boolean {
   return (
     !estFactureNumerotee(fiche) &&
     typeof fiche[MEMBRES_FACTURE.contrat] !== 'string' &&
+    // An invoice brought back by a CSV import keeps its number but loses its invoice members.
+    lireNumero(fiche.numero_contrat) === null &&
     fiche.est_formation !== true
   );
 }
