@@ -87,7 +87,10 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     const d = dialogue();
     await d.ouvrir();
     await d.choisirMois(2026, 10);
-    assert.equal(await d.resume(), '2 facture(s) pour octobre 2026, total 500 000 FCFA.');
+    assert.equal(
+      (await d.resume()).replace(/\s/g, ' '),
+      '2 facture(s) pour octobre 2026, total 500 000 FCFA.',
+    );
     assert.deepEqual(
       (await d.lignes()).map((l) => l.map((t) => t.replace(/\s/g, ' '))),
       [
@@ -144,11 +147,11 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     await d.waitFor({ state: 'detached' });
     await page
       .getByTestId('volet-solde')
-      .getByText(/200.000 FCFA/)
+      .getByText(/200.000\sFCFA/)
       .waitFor();
     assert.match(
       await page.getByTestId('liste-reglements').innerText(),
-      /100.000 FCFA · MTN Mobile Money · réf\. MP-2611-77/,
+      /100.000\sFCFA · MTN Mobile Money · réf\. MP-2611-77/,
     );
     const caisse = await lireTableBase(page, T5);
     assert.equal(caisse.length, 1);
@@ -175,7 +178,7 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     await volet.avoir({ montant: 50000, motif: 'Poste non tenu deux nuits' });
     await page
       .getByTestId('volet-solde')
-      .getByText(/150.000 FCFA/)
+      .getByText(/150.000\sFCFA/)
       .waitFor();
     const avoirs = page.getByTestId('liste-avoirs');
     assert.match(await avoirs.innerText(), /AV-\d{4}-0001/);
@@ -186,7 +189,7 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     assert.match(texte, /AVOIR/);
     assert.match(texte, /FAC-2026-0002/);
     assert.match(texte, /Poste non tenu deux nuits/);
-    assert.match(texte, /50.000 FCFA/);
+    assert.match(texte, /50.000\sFCFA/);
     await ecran.retourListe();
   });
 
@@ -213,7 +216,7 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
       const occurrences = texte.split(client).length - 1;
       assert.equal(occurrences, 1, `${client} une seule fois`);
       const ligne = texte.split('\n').find((l) => l.includes(client));
-      const montants = [...ligne.matchAll(/(\d{1,3}(?:[\s\u202f\u00a0]\d{3})*) FCFA/g)].map((m) =>
+      const montants = [...ligne.matchAll(/(\d{1,3}(?:[\s\u202f\u00a0]\d{3})*)\sFCFA/g)].map((m) =>
         montant(m[1]),
       );
       assert.equal(montants.at(-1), du);
@@ -223,7 +226,7 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
       );
     }
     const ligneTotal = texte.split('\n').find((l) => /^\s*Total\s/.test(l));
-    const totaux = [...ligneTotal.matchAll(/(\d{1,3}(?:[\s\u202f\u00a0]\d{3})*) FCFA/g)].map((m) =>
+    const totaux = [...ligneTotal.matchAll(/(\d{1,3}(?:[\s\u202f\u00a0]\d{3})*)\sFCFA/g)].map((m) =>
       montant(m[1]),
     );
     assert.equal(totaux.at(-1), total);

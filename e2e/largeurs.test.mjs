@@ -234,7 +234,7 @@ describe('listes et vues à toutes les largeurs', () => {
           return new Set([...plage.getClientRects()].map((r) => Math.round(r.top))).size;
         };
         const entiers = [...d.querySelectorAll('.riviro-feuille-tableau td')]
-          .filter((td) => /^\d{1,3}( \d{3})* FCFA$|^SEC-[A-Z]+-/.test(td.innerText.trim()))
+          .filter((td) => /^\d{1,3}(\s\d{3})*\sFCFA$|^SEC-[A-Z]+-/.test(td.innerText.trim()))
           .map((td) => ({ texte: td.innerText.trim(), lignes: lignes(td) }));
         return {
           largeur: window.innerWidth,

@@ -120,7 +120,7 @@ describe('magasin local dans Chromium', () => {
 
   it('calcule les mêmes empreintes par Web Crypto et dans les transactions', async () => {
     const paires = await jouer('empreintes', [
-      ['', 'abc', 'Sécurité | 185 000 FCFA', '😀'.repeat(50)],
+      ['', 'abc', 'Sécurité | 185\u202f000\u00a0FCFA', '😀'.repeat(50)],
     ]);
     for (const [web, sync] of paires) assert.equal(web, sync);
     assert.equal(paires[1][0], 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad');

@@ -80,11 +80,11 @@ describe('écran de module et formulaire', () => {
     assert.equal(await f.valeur('categorie_site'), 'Résidence / Villa privée');
     assert.equal(await f.valeur('mode_paiement'), 'Espèces');
     assert.equal(await f.valeur('statut'), 'Actif — Facture payée');
-    assert.equal(await f.valeur('montant_total'), '0 FCFA');
-    assert.equal(await f.valeur('reste_a_payer'), '0 FCFA');
+    assert.equal(await f.valeur('montant_total'), '0\u00a0FCFA');
+    assert.equal(await f.valeur('reste_a_payer'), '0\u00a0FCFA');
     await f.taper('quantite', '2');
     await f.taper('prix_unitaire', '185 000');
-    assert.equal(await f.valeur('montant_total'), '370 000 FCFA');
+    assert.equal(await f.valeur('montant_total'), '370\u202f000\u00a0FCFA');
     await f.taper('nom_client', 'Résidence Échéance Nord');
     await f.taper('montant_verse', '0');
     await f.valider();
@@ -180,7 +180,7 @@ describe('écran de module et formulaire', () => {
     assert.deepEqual(entetes.slice(1, 4), ['Réf.', 'Date', 'Total facture']);
     const totaux = page.getByTestId('ligne-totaux-module1');
     assert.match(await totaux.innerText(), /Total \(40\)/);
-    assert.match(await totaux.innerText(), /1 600 000 FCFA/);
+    assert.match(await totaux.innerText(), /1\u202f600\u202f000\u00a0FCFA/);
     const feuille = await ecran.actionsLigne('LOT-001');
     assert.match(await feuille.innerText(), /Ouvrir la fiche détaillée/);
     await page.getByTestId('btn-fermer-actions-ligne').click();

@@ -38,7 +38,7 @@ describe('saisie et enregistrement', () => {
     await f.taper('quantite', '2');
     await f.taper('prix_unitaire', '185000');
     await f.champ('nom_client').focus();
-    assert.equal(await f.valeur('prix_unitaire'), '185 000');
+    assert.equal(await f.valeur('prix_unitaire'), '185\u202f000');
 
     for (const entrer of [
       () =>
@@ -71,9 +71,9 @@ describe('saisie et enregistrement', () => {
     }
     await page.keyboard.type('200 000');
     assert.equal(await f.valeur('prix_unitaire'), '200000');
-    assert.equal(await f.valeur('montant_total'), '400 000 FCFA');
+    assert.equal(await f.valeur('montant_total'), '400\u202f000\u00a0FCFA');
     await page.keyboard.press('Tab');
-    assert.equal(await f.valeur('prix_unitaire'), '200 000');
+    assert.equal(await f.valeur('prix_unitaire'), '200\u202f000');
     await f.annulerEtAbandonner();
   });
 

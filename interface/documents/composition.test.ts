@@ -46,9 +46,9 @@ describe('single-record sheet', () => {
       ['Code', 'C-1'],
       ['Nom', '—'],
       ['Date', '—'],
-      ['Prix', '185 000 FCFA'],
+      ['Prix', '185\u202f000\u00a0FCFA'],
       ['Qté', '—'],
-      ['Total', '0 FCFA'],
+      ['Total', '0\u00a0FCFA'],
       ['Notes', '—'],
     ]);
     expect(doc).toMatchObject({ dateDocument: '05/03/2026', reference: ' C-1 ', signable: true });
@@ -64,7 +64,7 @@ describe('single-record sheet', () => {
     expect(doc.largeursColonnes).toEqual(['19%', '31%', '19%', '31%']);
     expect(doc.lignes).toHaveLength(4);
     expect(doc.lignes[0]).toEqual(['Code', 'X', 'Qté', '—']);
-    expect(doc.lignes[3]).toEqual(['Prix', '0 FCFA', '', '']);
+    expect(doc.lignes[3]).toEqual(['Prix', '0\u00a0FCFA', '', '']);
   });
 
   it.each([
@@ -123,8 +123,13 @@ describe('statement', () => {
       'fiche',
     );
     expect(doc.reference).toBeUndefined();
-    expect(doc.lignes[1]).toEqual(['B', '', '0 FCFA', '500 FCFA']);
-    expect(doc.ligneTotaux).toEqual(['TOTAL (2)', '', '1 000 FCFA', '3 000 FCFA']);
+    expect(doc.lignes[1]).toEqual(['B', '', '0\u00a0FCFA', '500\u00a0FCFA']);
+    expect(doc.ligneTotaux).toEqual([
+      'TOTAL (2)',
+      '',
+      '1\u202f000\u00a0FCFA',
+      '3\u202f000\u00a0FCFA',
+    ]);
   });
 
   it("printed examples carry their mark, on the row and in a sheet's title", () => {
@@ -133,7 +138,7 @@ describe('statement', () => {
       'liste',
     );
     expect(doc.lignes.map((l) => l[0])).toEqual(['A', 'X (EXEMPLE)']);
-    expect(doc.ligneTotaux?.[2]).toBe('105 FCFA');
+    expect(doc.ligneTotaux?.[2]).toBe('105\u00a0FCFA');
     expect(composer([fiche({ code: 'X', est_exemple: true })], 'fiche').titre).toBe(
       'Titre — EXEMPLE',
     );

@@ -36,7 +36,7 @@ describe('texteDessinable', () => {
     ['Poste 👮‍♂️ nord ✅', 'Poste  nord '],
     ['🇨🇬 Brazzaville', ' Brazzaville'],
     ['ligne 1\nligne 2', 'ligne 1\nligne 2'],
-    ['185\u202f000 FCFA', '185 000 FCFA'],
+    ['185\u202f000\u00a0FCFA', '185\u00a0000\u00a0FCFA'],
   ])('%j gives %j', (texte, attendu) => {
     expect(texteDessinable(texte, roboto)).toBe(attendu);
   });

@@ -101,7 +101,8 @@ const ASCII_IMPRIMABLE = /^[\n\r\t\x20-\x7e]*$/;
 
 /**
  * The text without the characters the font cannot draw: control characters (line breaks) are
- * kept, a missing space-like character (narrow or non-breaking space) becomes a plain space,
+ * kept, a missing narrow no-break space becomes a no-break space, another missing space-like
+ * character a plain space,
  * anything else missing is left out.
  */
 export function texteDessinable(texte: string, couvre: Couverture): string {
@@ -110,6 +111,8 @@ export function texteDessinable(texte: string, couvre: Couverture): string {
   for (const caractere of texte) {
     const code = caractere.codePointAt(0)!;
     if (code < 0x20 || couvre(code)) resultat += caractere;
+    // A narrow no-break space (between thousands) stays unbreakable as a no-break space.
+    else if ((code === 0x202f || code === 0x2007) && couvre(0xa0)) resultat += '\u00A0';
     else if (/\s/.test(caractere)) resultat += ' ';
   }
   return resultat;

@@ -68,7 +68,8 @@ describe('récapitulatif WhatsApp d’une fiche', () => {
     const ordre = module.champs.filter((c) => c.cle in fiche);
     expect(lignes.slice(1)).toEqual(
       ordre.map((c) => {
-        const valeur = c === montant ? '1 250 000 FCFA' : String(fiche[c.cle]).trim();
+        const valeur =
+          c === montant ? '1\u202f250\u202f000\u00a0FCFA' : String(fiche[c.cle]).trim();
         return `- ${c.libelle} : ${valeur}`;
       }),
     );

@@ -132,7 +132,7 @@ describe('règlements et avoirs', () => {
 
   it.each([
     [{}, null],
-    [{ montant: '150001' }, 'Le montant dépasse le solde restant dû (150 000 FCFA).'],
+    [{ montant: '150001' }, 'Le montant dépasse le solde restant dû (150\u202f000\u00a0FCFA).'],
     [{ montant: '0' }, 'Le montant doit être un nombre entier supérieur à 0.'],
     [{ montant: '12,5' }, 'Le montant doit être un nombre entier supérieur à 0.'],
     [{ mode: 'Chèque volé' }, 'Choisissez le mode de paiement.'],
@@ -152,7 +152,7 @@ describe('règlements et avoirs', () => {
     expect(verifierAvoir(f, s, 'FCFA').valide).toBe(true);
     expect(verifierAvoir(f, { ...s, montant: '150001' }, 'FCFA')).toEqual({
       valide: false,
-      erreur: "L'avoir dépasse le solde de la facture (150 000 FCFA).",
+      erreur: "L'avoir dépasse le solde de la facture (150\u202f000\u00a0FCFA).",
     });
     expect(verifierAvoir(f, { ...s, motif: '  ' }, 'FCFA').valide).toBe(false);
   });

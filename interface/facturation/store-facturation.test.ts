@@ -170,7 +170,7 @@ describe('règlements, avoirs, relances', () => {
       await enregistrerReglement(f.id, { ...saisie, montant: '200001' }, 'Patron', 'FCFA'),
     ).toEqual({
       ok: false,
-      message: 'Le montant dépasse le solde restant dû (200 000 FCFA).',
+      message: 'Le montant dépasse le solde restant dû (200\u202f000\u00a0FCFA).',
     });
     expect(await tableBrute(T5)).toHaveLength(1);
     const solde = await enregistrerReglement(

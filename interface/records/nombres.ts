@@ -5,10 +5,15 @@ export const DEVISE_DEFAUT = 'FCFA';
 
 const ESPACES = /[ \u00A0\u202F]/g;
 
-/** Digits of a non-negative integer grouped by three from the right with plain spaces. */
+/** Between groups of three digits: a narrow no-break space, as French typography wants. */
+export const ESPACE_MILLIERS = '\u202F';
+/** Between an amount and its currency: a no-break space. */
+export const ESPACE_INSECABLE = '\u00A0';
+
+/** Digits of a non-negative integer grouped by three from the right, never broken apart. */
 export function grouperMilliers(entier: number): string {
   const chiffres = Number.isSafeInteger(entier) ? String(entier) : BigInt(entier).toString();
-  return chiffres.replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+  return chiffres.replace(/\B(?=(\d{3})+(?!\d))/g, ESPACE_MILLIERS);
 }
 
 function texteNormalise(texte: string): string {
@@ -65,5 +70,5 @@ function nombreMontant(valeur: unknown): number {
 export function formatMontant(valeur: unknown, devise: string = DEVISE_DEFAUT): string {
   const arrondi = Math.floor(nombreMontant(valeur) + 0.5);
   const signe = arrondi < 0 ? '-' : '';
-  return `${signe}${grouperMilliers(Math.abs(arrondi))} ${devise}`;
+  return `${signe}${grouperMilliers(Math.abs(arrondi))}${ESPACE_INSECABLE}${devise}`;
 }

@@ -63,8 +63,8 @@ describe('formulaire d’un contrat', () => {
   it('calcule à la frappe, enregistre, journalise et revient à la liste', async () => {
     const rapports = afficher();
     await remplirContrat();
-    expect(champ('montant_total').value).toBe('370 000 FCFA');
-    expect(champ('reste_a_payer').value).toBe('370 000 FCFA');
+    expect(champ('montant_total').value).toBe('370\u202f000\u00a0FCFA');
+    expect(champ('reste_a_payer').value).toBe('370\u202f000\u00a0FCFA');
     expect(rapports.sale.at(-1)).toBe(true);
     expect(rapports.vues.at(-1)).toBe('formulaire:Nouveau — Contrat gardiennage');
     fireEvent.click(screen.getByTestId('bouton-enregistrer'));

@@ -70,9 +70,7 @@ export function VueListe(p: ProprietesVueListe) {
         {p.indicateurs.map((indicateur) => (
           <div key={indicateur.libelle} className="riviro-carte riviro-module-indicateur">
             <span className="riviro-module-indicateur-libelle">{indicateur.libelle}</span>
-            <strong className="riviro-module-indicateur-valeur">
-              <ValeurIndicateur indicateur={indicateur} />
-            </strong>
+            <strong className="riviro-module-indicateur-valeur">{indicateur.texte}</strong>
           </div>
         ))}
       </div>
@@ -129,18 +127,6 @@ export function VueListe(p: ProprietesVueListe) {
         </div>
       ) : null}
       {contenu}
-    </>
-  );
-}
-
-/** An amount never breaks inside its digits; its currency goes under it when the card is narrow. */
-function ValeurIndicateur({ indicateur }: { indicateur: IndicateurAffiche }) {
-  const { texte, devise } = indicateur;
-  if (!devise || !texte.endsWith(` ${devise}`)) return <>{texte}</>;
-  return (
-    <>
-      <span className="riviro-insecable">{texte.slice(0, -devise.length - 1)}</span>{' '}
-      <span className="riviro-insecable">{devise}</span>
     </>
   );
 }

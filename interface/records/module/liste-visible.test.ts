@@ -184,7 +184,7 @@ describe('indicateurs et ligne d’en-tête', () => {
     expect(ligneCompte(exemples, false)).toBe(`${exemples.length} éléments (exemples)`);
     const avecReelle = calc([...exemples, fiche({ quantite: 2, prix_unitaire: 185000 }, 9)]);
     const ind = indicateursVisibles(m1, avecReelle);
-    expect(ind[0].texte).toBe('370 000 FCFA');
+    expect(ind[0].texte).toBe('370\u202f000\u00a0FCFA');
     expect(ind[3].texte).toBe('1');
   });
 
