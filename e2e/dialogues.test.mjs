@@ -156,8 +156,8 @@ describe('les dialogues tiennent le clavier', () => {
       DIFFERENTES,
     );
     assert.ok(repliees.every((l) => l.difference === 'oui' && l.bas <= 844));
-    assert.equal(repliees[0].cellules[2], '123 456 FCFA');
-    assert.match(repliees[0].cellules[1], /^\d[\d\u202f\u00a0 ]* FCFA$/);
+    assert.equal(repliees[0].cellules[2], '123\u202f456\u00a0FCFA');
+    assert.match(repliees[0].cellules[1], /^\d[\d\u202f\u00a0 ]*\sFCFA$/);
 
     const bouton = page.getByTestId('btn-champs-identiques');
     assert.match(await bouton.innerText(), /^Afficher les champs identiques \(\d+\)$/);

@@ -211,11 +211,14 @@ describe('comparison rows', () => {
     );
     const ligne = (cle: string) => lignes.find((l) => l.cle === cle);
     expect(ligne('prix_unitaire')).toMatchObject({
-      local: '185 000 FCFA',
-      distant: '185 000 FCFA',
+      local: '185\u202f000\u00a0FCFA',
+      distant: '185\u202f000\u00a0FCFA',
       differente: true,
     });
-    expect(ligne('montant_verse')).toMatchObject({ local: '90 000 FCFA', distant: '95 000 FCFA' });
+    expect(ligne('montant_verse')).toMatchObject({
+      local: '90\u202f000\u00a0FCFA',
+      distant: '95\u202f000\u00a0FCFA',
+    });
     expect(ligne('quantite')).toMatchObject({ local: '2', distant: '2' });
   });
 
