@@ -30,7 +30,7 @@ describe('sur un appareil secondaire, la facturation se lit sans se saisir', () 
     );
     expect(screen.getByText(MESSAGE_SECONDAIRE_FACTURATION)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Banque Alpha' }));
-    expect(screen.getByTestId('client-total').textContent).toBe('300 000 FCFA');
+    expect(screen.getByTestId('client-total').textContent).toBe('300\u202f000\u00a0FCFA');
     expect(screen.queryByTestId('delai-client')).toBeNull();
     expect(screen.getByText(/Lettre produite sans être enregistrée/)).toBeTruthy();
   });
@@ -46,7 +46,7 @@ describe('sur un appareil secondaire, la facturation se lit sans se saisir', () 
         onModifiee={() => undefined}
       />,
     );
-    expect(screen.getByTestId('volet-solde').textContent).toBe('300 000 FCFA');
+    expect(screen.getByTestId('volet-solde').textContent).toBe('300\u202f000\u00a0FCFA');
     expect(screen.queryByTestId('btn-reglement')).toBeNull();
     expect(screen.queryByTestId('btn-avoir')).toBeNull();
     expect(screen.getByText(MESSAGE_SECONDAIRE_FACTURATION)).toBeTruthy();
