@@ -71,7 +71,9 @@ export function JournalEcran() {
 
   return (
     <section className="riviro-journal">
-      <h2 className="riviro-titre">Journal d'audit chaîné (SHA-256)</h2>
+      <h2 className="riviro-titre">
+        Journal d'audit chaîné <span className="riviro-insecable">(SHA-256)</span>
+      </h2>
       {message !== null && (
         <p className="riviro-alert-info" role="status" data-testid="message-journal">
           {message}
