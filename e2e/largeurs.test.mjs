@@ -65,6 +65,7 @@ async function mesurerTableBureau(page, liste) {
       ...rect(th),
       lignes: lignes(th),
       motCoupe: motCoupe(th),
+      deborde: th.scrollWidth > th.clientWidth + 1,
       texteLibre: /riviro-cellule-(texte|statut)/.test(th.className),
       nom: th.classList.contains('riviro-colonne-nom'),
     }));
@@ -158,6 +159,7 @@ describe('listes et vues à toutes les largeurs', () => {
         for (const c of m.entetes) {
           assert.ok(c.lignes <= 3, `${ou(c)} : en-tête sur ${c.lignes} lignes`);
           assert.equal(c.motCoupe, null, `${ou(c)} : mot coupé dans l’en-tête`);
+          assert.equal(c.deborde, false, `${ou(c)} : en-tête plus large que sa colonne`);
           if (c.texteLibre) assert.ok(c.largeur >= 120, `${ou(c)} : ${c.largeur} px`);
         }
         for (const c of [...m.entetes, ...m.entiers]) {

@@ -276,7 +276,13 @@ export function TableBureau(p: ProprietesTableBureau) {
                   onDoubleClick={() => p.onCibler(cibleDe(ID_ENTETE, champ), true)}
                 >
                   {champ.libelle}
-                  {marque ? <span className="riviro-insecable">{marque}</span> : null}
+                  {/* The marker may go to its own line, but never breaks at its hyphen. */}
+                  {marque ? (
+                    <>
+                      {' '}
+                      <span className="riviro-insecable">{marque.trim()}</span>
+                    </>
+                  ) : null}
                 </th>
               );
             })}
