@@ -233,7 +233,10 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
         { exact: false },
       )
       .waitFor({ timeout: 60000 });
-    assert.match(await avis.innerText(), /Vos 1 modification\(s\) en attente restent enregistrées/);
+    assert.match(
+      await avis.innerText(),
+      /Vos 1 modification\(s\) en attente restent sur ce téléphone/,
+    );
     assert.equal(await new Banniere(tel).compteur.innerText(), '· 1 opération(s) en attente');
 
     assert.equal(await carte.activer(), PREMIER_PORT);

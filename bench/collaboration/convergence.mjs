@@ -179,7 +179,15 @@ try {
           },
           120000,
           `${x.identifiant} suit le serveur`,
-        );
+        ).catch(async (erreur) => {
+          const etat = await x.t.page.evaluate(() => {
+            const e = window.riviroSessionTelephone?.lire();
+            return e && { ...e, tables: undefined };
+          });
+          console.log(JSON.stringify({ url: x.t.page.url(), etat }));
+          await x.t.page.screenshot({ path: `/tmp/convergence-${x.identifiant}.png` });
+          throw erreur;
+        });
         await x.t.page.getByTestId('banniere-wifi-secondaire').waitFor({ timeout: 120000 });
         await exposerSessionTelephone(x.t.page);
       }
@@ -199,7 +207,14 @@ try {
     const qui = alea.suivant() < 0.35 ? null : alea.choisir(telephones);
     const auteur = qui ? qui.identifiant : 'maitre';
     const table = alea.choisir(TABLES);
-    const ids = [...existants.get(table)];
+    // Each edits or deletes what it can see: the owner its store, a phone its copy.
+    const visibles = qui
+      ? await qui.t.page.evaluate(
+          (table) => window.riviroSessionTelephone.lire().tables[table].map((f) => f.id),
+          table,
+        )
+      : (await lireTableBase(page, table)).map((f) => f.id);
+    const ids = visibles.filter((id) => existants.get(table).has(id));
     const tirage = alea.suivant();
     const peutSupprimer = !qui || (qui.role === 'gestionnaire' && !qui.horsLigne);
     const type =

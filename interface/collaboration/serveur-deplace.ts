@@ -61,15 +61,15 @@ export async function chercherServeurDeplace(
 }
 
 export function messageServeurRetrouve(origine: string): string {
-  return `L'adresse de l'appareil maître a changé : il répond maintenant sur ${origine}. Vos modifications en attente lui sont envoyées, puis cette page s'ouvrira à sa nouvelle adresse.`;
+  return `L'adresse de l'appareil maître a changé (${origine}) : envoi de vos modifications en attente, puis cette page s'ouvrira à la nouvelle adresse.`;
 }
 
 export function messageServeurIntrouvable(origine: string, n: number): string {
-  const attente =
+  const suite =
     n > 0
-      ? `Vos ${n} modification(s) en attente restent enregistrées sur ce téléphone : gardez cette page ouverte, elles partiront dès que l'appareil maître répondra.`
-      : 'Gardez cette page ouverte : elle se reconnectera dès que l’appareil maître répondra.';
-  return `L'appareil maître ne répond plus à l'adresse ${origine} ni sur les ports voisins : son adresse a peut-être changé (partage Wi-Fi arrêté, ordinateur redémarré ou hors du réseau). ${attente} Si le propriétaire vous donne une nouvelle adresse, ouvrez-la seulement une fois ces modifications envoyées.`;
+      ? ` Vos ${n} modification(s) en attente restent sur ce téléphone et partiront dès qu'il répondra : gardez cette page ouverte.`
+      : " Gardez cette page ouverte : elle se reconnectera dès qu'il répondra.";
+  return `L'appareil maître ne répond plus à l'adresse ${origine} ni sur les ports voisins : son adresse a peut-être changé.${suite}`;
 }
 
 export function messageSessionAilleurs(origine: string): string {
