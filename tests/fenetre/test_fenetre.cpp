@@ -384,6 +384,26 @@ TEST(Retour, LeRetourResteDansLeProgramme) {
   EXPECT_EQ(apres.at("texte"), "Tapé avant Alt+Gauche");
 }
 
+// Ctrl+N reaches the page in the window (a browser keeps it for itself) and opens a new record;
+// Escape closes that clean form again.
+TEST(Raccourcis, CtrlNPuisEchapDansLaFenetre) {
+  // Each key is typed while the page waits below for what it does.
+  const auto taper = [](const char* touches) {
+    std::thread([commande = std::string("xdotool key --clearmodifiers ") + touches] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(std::system(commande.c_str()), 0);
+    }).detach();
+  };
+  taper("ctrl+n");
+  EXPECT_EQ(
+      valeur(std::string(OUTILS_PAGE) + "return !!(await attendre(() => q('champ-nom_client')));"),
+      true);
+  taper("Escape");
+  EXPECT_EQ(
+      valeur(std::string(OUTILS_PAGE) + "return await attendre(() => !q('champ-nom_client'));"),
+      true);
+}
+
 TEST(Fermeture, ServeurEnMarcheAvecLecteursLents) {
   const auto port = valeur(R"(
     const fiches = Array.from({ length: 5000 }, (_, i) => ({ id: 'f' + i, version_enregistrement: 1,
