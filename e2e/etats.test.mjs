@@ -110,6 +110,8 @@ describe('états d’une liste avec exemples', () => {
     const ligne = (ref) => ecran.lignes().filter({ hasText: ref }).getByRole('checkbox');
     await ligne('SEC-CTR-002').check();
     await ligne('REEL-001').check();
+    // The previous export's message goes first, so that the path read is this export's.
+    await page.getByRole('button', { name: 'Fermer le message' }).click();
     await page.getByRole('button', { name: 'Exporter PDF sélection' }).click();
     const texte = await textePdf(await cheminEnregistre(page));
     // One example printed, marked (the mark may go under the reference in a narrow column).
