@@ -12,8 +12,8 @@ import {
   titreConflits,
   versionComparee,
   type ChoixConflit,
-  type ConflitSync,
 } from './sync-paquet';
+import type { ConflitSync } from './conflit-sync';
 import './ModaleConflitsSync.css';
 
 export interface ProprietesModaleConflits {

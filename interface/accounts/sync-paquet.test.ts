@@ -11,8 +11,8 @@ import {
   messageSynchronisation,
   texteValeur,
   titreConflits,
-  type ConflitSync,
 } from './sync-paquet';
+import type { ConflitSync } from './conflit-sync';
 
 const T1 = 'contrats_gardiennage';
 

@@ -7,6 +7,7 @@ import { formatMontant, grouperMilliers } from '../records/nombres';
 import type { Tombstone } from '../records/store-tombstones';
 import { CLES_METADONNEES, type Fiche } from '../records/types';
 import { baseDe, cleBase, empreinteFiche, type BaseFiche, type BasesAppareil } from './sync-bases';
+import type { SourceConflit, ConflitSync } from './conflit-sync';
 
 export const VERSION_FORMAT_PAQUET = 1;
 export const TYPE_MIME_PAQUET = 'application/json';
@@ -24,24 +25,6 @@ export interface PaquetSync {
    * digest]}); absent from older packages.
    */
   bases_echange?: Record<string, Record<string, BaseFiche>>;
-}
-
-export type SourceConflit = 'paquet' | 'wifi';
-
-/** One pending conflict: the same record changed on both sides at the same version. */
-export interface ConflitSync {
-  table: string;
-  id: string;
-  local: Fiche;
-  distant: Fiche;
-  source: SourceConflit;
-  /** The device the package came from, when it named one. */
-  appareil?: string;
-  /**
-   * Set when the record is deleted here and was changed on the other device after the deletion
-   * (`local` then holds only the id): keep it deleted, or bring the other device's version back.
-   */
-  supprimee?: Tombstone;
 }
 
 export type ChoixConflit = 'local' | 'distant';

@@ -12,7 +12,8 @@ import {
 import type { Fiche } from '../records/types';
 import { verifierJournal } from './journal';
 import { importerPaquet, resoudreConflit } from './sync';
-import { construirePaquet, texteJsonIndente, type ConflitSync } from './sync-paquet';
+import { construirePaquet, texteJsonIndente } from './sync-paquet';
+import type { ConflitSync } from './conflit-sync';
 import * as conflitsWifi from '../collaboration/conflits-wifi';
 
 beforeEach(nouveauMagasin);

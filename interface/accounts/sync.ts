@@ -45,8 +45,8 @@ import {
   versionComparee,
   type BilanImport,
   type ChoixConflit,
-  type ConflitSync,
 } from './sync-paquet';
+import type { ConflitSync } from './conflit-sync';
 
 export interface ResultatExportPaquet {
   ok: boolean;

@@ -10,7 +10,6 @@ import { Icone } from '../shell/Icone';
 import { adresseInterface } from './adresse-base';
 import type { SessionWifi, StatutServeur } from './hote-wifi';
 import { MESSAGE_NATIF_SEULEMENT, serveurProprietaire } from './proprietaire';
-import './collaboration.css';
 
 export const MESSAGE_SERVEUR_NATIF = MESSAGE_NATIF_SEULEMENT;
 

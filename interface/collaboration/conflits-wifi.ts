@@ -2,7 +2,7 @@
 // dialog: the client reports the version conflicts (HTTP 409) it meets, and plugs in the three
 // operations a resolution needs. The dialog only calls them; the client implements them.
 
-import type { ConflitSync } from '../accounts/sync-paquet';
+import type { ConflitSync } from '../accounts/conflit-sync';
 import type { Fiche } from '../records/types';
 
 /** What the collaboration client does for a "wifi" conflict's resolution. */

@@ -4,7 +4,7 @@
 
 import { ajouterEntreeJournal } from '../accounts/journal';
 import { changementProtege } from '../facturation/store-facturation';
-import type { ConflitSync } from '../accounts/sync-paquet';
+import type { ConflitSync } from '../accounts/conflit-sync';
 import { enregistrerFiche, enregistrerFicheDepuisVersion, supprimerFiches } from '../records/store';
 import type { Fiche } from '../records/types';
 import { ecrireComptesBruts } from '../records/store-meta';

@@ -9,7 +9,7 @@ import { aujourdhui } from '../records/dates';
 import { formatMontant } from '../records/nombres';
 import { lireTable } from '../records/store';
 import type { Fiche } from '../records/types';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
+import { EVENEMENT_RETOUR_MODULE } from '../shell/retour-evenements';
 import { TRANCHES, balanceAgee } from './creances';
 import { DetailClient } from './DetailClient';
 import { csvBalanceAgee, documentBalanceAgee } from './documents-facturation';

@@ -6,31 +6,12 @@ import { useDialogue } from '../outils/useDialogue';
 import { Barres } from './cadre-barres';
 import { DialogueModifications } from './DialogueModifications';
 import { EnTete } from './EnTete';
-import { ECRANS, type IdEcran } from './ecrans';
+import { ECRANS } from './ecrans';
 import { MenuPlus, TiroirModules } from './Menus';
 import { BanniereFormation } from './Barres';
-import type { Acces, EtatNavigation, VueModule } from './navigation';
+import type { Acces, EtatNavigation } from './navigation';
 import type { Theme } from './theme';
-
-export interface ActionsCadre {
-  surModule(id: string): void;
-  surEcran(ecran: IdEcran, reinitialiser?: boolean): void;
-  surRetour(): void;
-  surTheme(): void;
-  surVerrou(): void;
-  surTiroir(): void;
-  surPlus(): void;
-  surFermerMenus(): void;
-  surBarreLaterale(): void;
-  surContinuerSaisie(): void;
-  surQuitterSansEnregistrer(): void;
-  surQuitterFormation(): void;
-  /** Reports of the module screen. */
-  surModifications(modifs: boolean): void;
-  surVue(vue: VueModule): void;
-  surPratiquer(moduleId: string): void;
-  surDonneesChangees(): void;
-}
+import type { ActionsCadre } from './actions-cadre';
 
 export interface ProprietesCadre {
   nav: EtatNavigation;

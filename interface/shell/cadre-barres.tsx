@@ -4,7 +4,7 @@
 import type { ReactNode } from 'react';
 import { BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import { ECRANS } from './ecrans';
-import type { ActionsCadre } from './Cadre';
+import type { ActionsCadre } from './actions-cadre';
 import type { Acces, EtatNavigation } from './navigation';
 
 export function Barres(p: {

@@ -10,11 +10,12 @@ import {
   fermerMenus,
   type EtatNavigation,
 } from './navigation';
-
-export const EVENEMENT_RETOUR = 'riviro-back';
-export const EVENEMENT_RETOUR_CALENDRIER = 'riviro-back-cal';
-export const EVENEMENT_RETOUR_MODULE = 'riviro-back-module';
-export const CLASSE_CALENDRIER = 'riviro-cal-popover';
+import {
+  EVENEMENT_RETOUR,
+  EVENEMENT_RETOUR_CALENDRIER,
+  EVENEMENT_RETOUR_MODULE,
+  CLASSE_CALENDRIER,
+} from './retour-evenements';
 
 /** Runs the back action (every on-screen back button calls this). */
 export function retour(): void {

@@ -3,7 +3,7 @@
 
 import { useEffect, useState } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
+import { EVENEMENT_RETOUR_MODULE } from '../shell/retour-evenements';
 import { Icone } from '../shell/Icone';
 import { EDITEUR } from './editeur';
 import { adresseSvg } from './images-editeur';

@@ -8,7 +8,8 @@ import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '..
 import { configurerMagasin } from '../store-base';
 import { journalBrut, nouveauMagasin, T1 } from '../store-test-outils';
 import type { ContexteListe } from './contexte';
-import { EcranModule, type ProprietesEcranModule } from './EcranModule';
+import { EcranModule } from './EcranModule';
+import type { ProprietesEcranModule } from './proprietes-ecran';
 import type { Changement, ReponseSoumission } from './formulaire-valeurs';
 
 const m1 = moduleOuPremier('module1');

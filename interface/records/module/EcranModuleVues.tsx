@@ -18,7 +18,7 @@ import { useActionUnique } from '../../outils/useActionUnique';
 import { nouvelUuid } from '../../outils/uuid';
 import { litSnapshot } from './chargement';
 import type { MemoireContextes } from './contexte';
-import type { ProprietesEcranModule, VueModule } from './EcranModule';
+import type { ProprietesEcranModule, VueModule } from './proprietes-ecran';
 import { Formulaire } from './Formulaire';
 import {
   completerPourSoumission,

@@ -3,7 +3,7 @@
 // event pass so the shell navigates back.
 
 import { useEffect, useRef } from 'react';
-import { EVENEMENT_RETOUR_MODULE } from '../../shell/retour';
+import { EVENEMENT_RETOUR_MODULE } from '../../shell/retour-evenements';
 
 export interface SituationRetourModule {
   readonly dialogueSaisie: boolean;
