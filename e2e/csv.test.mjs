@@ -25,7 +25,7 @@ function valeursMetier(fiche) {
   return Object.fromEntries(Object.entries(fiche).filter(([cle]) => !METADONNEES.includes(cle)));
 }
 
-const FIXTURES = fileURLToPath(new URL('../interface/records/fixtures/', import.meta.url));
+const FIXTURES = fileURLToPath(new URL('../interface/domaine/fixtures/', import.meta.url));
 
 function aujourdhui() {
   const d = new Date();

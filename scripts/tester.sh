@@ -62,6 +62,10 @@ etape "Interface : lint"
 npx eslint interface e2e
 code=$?; compter "eslint" $((code == 0)) 0 "$code"
 
+etape "Interface : cercles d'imports (fichiers et dossiers)"
+node tools/cercles-imports.mjs interface
+code=$?; compter "cercles" $((code == 0)) 0 "$code"
+
 etape "Interface : tests unitaires (Vitest)"
 npx vitest run 2>&1 | tee test-results/vitest.log
 code=${PIPESTATUS[0]}

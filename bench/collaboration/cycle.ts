@@ -5,15 +5,15 @@
 // launcher times the host's side of them in process on texts the page built. Every other
 // command (the pull) goes to the test host. Exposed as window.riviroBenchCycle.
 
-import { MODULES } from '../../interface/records/catalogue';
+import { MODULES } from '../../interface/domaine/catalogue';
 import {
   configurerMagasin,
   enregistrerFiche,
   lireTable,
   remplacerTable,
-} from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
-import { ServeurProprietaire } from '../../interface/collaboration/proprietaire';
+} from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
+import { ServeurProprietaire } from '../../interface/serveur-wifi/proprietaire';
 import { fichesGenerees } from '../magasin/donnees';
 
 const BASE = 'bench_cycle';

@@ -2,11 +2,11 @@
 // (host command included), and import of a large file through the real save path with a
 // progress bar drawn in the page while it runs. Exposed as window.riviroBenchCsv.
 
-import { moduleParId } from '../../interface/records/catalogue';
-import { texteCsv } from '../../interface/records/csv';
-import { exporterCsv, importerCsv } from '../../interface/records/operations-csv';
-import { configurerMagasin, enregistrerFiche, lireTable } from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
+import { moduleParId } from '../../interface/domaine/catalogue';
+import { texteCsv } from '../../interface/domaine/csv';
+import { exporterCsv, importerCsv } from '../../interface/module/operations-csv';
+import { configurerMagasin, enregistrerFiche, lireTable } from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
 import { fichesGenerees } from '../magasin/donnees';
 
 const module1 = moduleParId('module1')!;

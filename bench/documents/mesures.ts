@@ -1,8 +1,8 @@
 // Measures run inside a page of the test host (bundled by esbuild, see lancer.mjs).
 
-import { structureParDefaut } from '../../interface/accounts/structure';
-import { MODULES, calculerChamps } from '../../interface/records/catalogue';
-import type { Fiche } from '../../interface/records/types';
+import { structureParDefaut } from '../../interface/domaine/structure';
+import { MODULES, calculerChamps } from '../../interface/domaine/catalogue';
+import type { Fiche } from '../../interface/domaine/types';
 import { composerDocumentA4 } from '../../interface/documents/composition';
 import { chargerMoteurPdf, type MoteurPdf } from '../../interface/documents/moteurPdf';
 import { choisirPolice, pdfEnBase64, tableDeFontes } from '../../interface/documents/pdf-a4';

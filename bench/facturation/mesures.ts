@@ -2,14 +2,14 @@
 // invoices with their journal entries, and the receivables ageing beside a bare pass over the
 // same records. Exposed as window.riviroBench; every figure is in milliseconds.
 
-import { balanceAgee } from '../../interface/facturation/creances';
-import { lireDelais } from '../../interface/facturation/delais';
-import { facturesDe, jourDe } from '../../interface/facturation/factures';
-import { lancerFacturation } from '../../interface/facturation/store-facturation';
-import { apercuTournee, valeursFacture } from '../../interface/facturation/tournee';
-import { configurerMagasin, remplacerTable } from '../../interface/records/store';
-import { ecrireFichesEnMasse } from '../../interface/records/store-masse';
-import type { Fiche } from '../../interface/records/types';
+import { balanceAgee } from '../../interface/domaine/creances';
+import { lireDelais } from '../../interface/domaine/delais';
+import { facturesDe, jourDe } from '../../interface/domaine/factures';
+import { lancerFacturation } from '../../interface/magasin/store-facturation';
+import { apercuTournee, valeursFacture } from '../../interface/domaine/tournee';
+import { configurerMagasin, remplacerTable } from '../../interface/magasin/store';
+import { ecrireFichesEnMasse } from '../../interface/magasin/store-masse';
+import type { Fiche } from '../../interface/domaine/types';
 
 const T1 = 'contrats_gardiennage';
 const DELAIS = lireDelais(undefined);

@@ -5,8 +5,8 @@ import {
   MODULES,
   exemplesCalcules,
   type DefinitionModule,
-} from '../../interface/records/catalogue';
-import type { Fiche } from '../../interface/records/types';
+} from '../../interface/domaine/catalogue';
+import type { Fiche } from '../../interface/domaine/types';
 
 function varier(valeur: string | number, i: number): string | number {
   if (typeof valeur === 'number') return valeur + (i % 97) * 1000;

@@ -5,16 +5,16 @@ import {
   construireEntree,
   GENESE,
   type EntreeJournal,
-} from '../../interface/accounts/journal-chaine';
-import { verifierJournal } from '../../interface/accounts/journal';
+} from '../../interface/domaine/journal-chaine';
+import { verifierJournal } from '../../interface/magasin/journal';
 import {
   configurerMagasin,
   enregistrerFiche,
   lireTable,
   remplacerTable,
   type OptionsMagasin,
-} from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
+} from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
 import { donneesParTable } from './donnees';
 
 const T1 = 'contrats_gardiennage';

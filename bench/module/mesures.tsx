@@ -4,13 +4,13 @@
 // window.riviroBenchModule.
 
 import { createRoot, type Root } from 'react-dom/client';
-import { droitsRole } from '../../interface/accounts/droits';
-import { structureParDefaut } from '../../interface/accounts/structure';
-import { moduleOuPremier } from '../../interface/records/catalogue';
-import { configurerMagasin, lireTable, remplacerTable } from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
-import type { ContexteListe } from '../../interface/records/module/contexte';
-import { EcranModule } from '../../interface/records/module/EcranModule';
+import { droitsRole } from '../../interface/domaine/droits';
+import { structureParDefaut } from '../../interface/domaine/structure';
+import { moduleOuPremier } from '../../interface/domaine/catalogue';
+import { configurerMagasin, lireTable, remplacerTable } from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
+import type { ContexteListe } from '../../interface/module/contexte';
+import { EcranModule } from '../../interface/module/EcranModule';
 import { fichesGenerees } from '../magasin/donnees';
 
 const MODULE = moduleOuPremier('module1');

@@ -1,7 +1,7 @@
 // Page side of the unlock benchmark: times `hacherSecret` (one PBKDF2 run) and the whole unlock
 // check as the login screen runs it. Exposed as window.riviroBenchSecurite.
 
-import type { Compte } from '../../interface/accounts/comptes';
+import type { Compte } from '../../interface/domaine/comptes';
 import { ITERATIONS_PBKDF2, genererSelHex, hacherSecret } from '../../interface/accounts/securite';
 import { verifierDeverrouillage } from '../../interface/accounts/session';
 

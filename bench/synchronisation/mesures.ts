@@ -7,7 +7,7 @@ import {
   construireEntree,
   GENESE,
   type EntreeJournal,
-} from '../../interface/accounts/journal-chaine';
+} from '../../interface/domaine/journal-chaine';
 import {
   enveloppeSauvegarde,
   fichierSauvegarde,
@@ -30,17 +30,17 @@ import {
   octetsEnveloppe,
   texteEnveloppe,
 } from '../../interface/accounts/sauvegarde-enveloppe';
-import { structureParDefaut } from '../../interface/accounts/structure';
+import { structureParDefaut } from '../../interface/domaine/structure';
 import { importerPaquet } from '../../interface/accounts/sync';
 import { construirePaquet, texteJsonIndente } from '../../interface/accounts/sync-paquet';
 import { base64DeTexte } from '../../interface/documents/sorties';
 import { base64DOctets, octetsDeBase64 } from '../../interface/documents/sorties-outils';
-import { MODULES, moduleParId } from '../../interface/records/catalogue';
-import { texteCsv } from '../../interface/records/csv';
-import { importerCsv } from '../../interface/records/operations-csv';
-import { configurerMagasin, lireTable } from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
-import type { Fiche } from '../../interface/records/types';
+import { MODULES, moduleParId } from '../../interface/domaine/catalogue';
+import { texteCsv } from '../../interface/domaine/csv';
+import { importerCsv } from '../../interface/module/operations-csv';
+import { configurerMagasin, lireTable } from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
+import type { Fiche } from '../../interface/domaine/types';
 import { donneesParTable, fichesGenerees } from '../magasin/donnees';
 
 const PHRASE = 'phrase de banc';

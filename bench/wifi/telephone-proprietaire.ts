@@ -3,8 +3,8 @@
 // the store's code on the application's database (its writes reach the application's own store
 // through the store's change channel, as another window's would).
 
-import { MODULES } from '../../interface/records/catalogue';
-import { ecrireFiches, enregistrerFiche } from '../../interface/records/store';
+import { MODULES } from '../../interface/domaine/catalogue';
+import { ecrireFiches, enregistrerFiche } from '../../interface/magasin/store';
 import { fichesGenerees } from '../magasin/donnees';
 
 const banc = {

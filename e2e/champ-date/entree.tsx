@@ -3,13 +3,13 @@
 
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { moduleParId } from '../../interface/records/catalogue';
-import { ChampDate } from '../../interface/records/ChampDate';
+import { moduleParId } from '../../interface/domaine/catalogue';
+import { ChampDate } from '../../interface/composants/ChampDate';
 import {
   ATTRIBUTS_GRILLE_FORMULAIRE,
   attributsCelluleGrille,
   miseEnPageFormulaire,
-} from '../../interface/records/mise-en-page';
+} from '../../interface/domaine/mise-en-page';
 
 declare global {
   interface Window {

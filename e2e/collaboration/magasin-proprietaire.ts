@@ -3,8 +3,8 @@
 // writes reach the application's own store through the store's change channel, so the owner's
 // cycle publishes them as it publishes any change.
 
-import { verifierJournal } from '../../interface/accounts/journal';
-import { enregistrerFiche, supprimerFiches } from '../../interface/records/store';
+import { verifierJournal } from '../../interface/magasin/journal';
+import { enregistrerFiche, supprimerFiches } from '../../interface/magasin/store';
 
 const UTILISATEUR = 'Patron';
 

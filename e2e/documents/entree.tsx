@@ -3,9 +3,9 @@
 
 import { useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { structureParDefaut } from '../../interface/accounts/structure';
-import { moduleParId } from '../../interface/records/catalogue';
-import type { Fiche } from '../../interface/records/types';
+import { structureParDefaut } from '../../interface/domaine/structure';
+import { moduleParId } from '../../interface/domaine/catalogue';
+import type { Fiche } from '../../interface/domaine/types';
 import { Apercu } from '../../interface/documents/Apercu';
 import { composerDocumentA4 } from '../../interface/documents/composition';
 import type { DocumentA4, OrientationA4 } from '../../interface/documents/modele';

@@ -1,8 +1,8 @@
 // Store scenarios run inside a real Chromium page; each returns plain values that the Node
 // side checks. Exposed as window.riviroMagasin.
 
-import { ajouterEntreeJournal, verifierJournal } from '../../interface/accounts/journal';
-import { empreinteSha256, empreinteSha256Sync } from '../../interface/accounts/journal-chaine';
+import { ajouterEntreeJournal, verifierJournal } from '../../interface/magasin/journal';
+import { empreinteSha256, empreinteSha256Sync } from '../../interface/domaine/journal-chaine';
 import {
   chargerExemples,
   compteurTable,
@@ -13,9 +13,9 @@ import {
   lireTable,
   lireTombstones,
   supprimerFiches,
-} from '../../interface/records/store';
-import { magasin } from '../../interface/records/store-base';
-import { tablesSchema } from '../../interface/records/store-schema';
+} from '../../interface/magasin/store';
+import { magasin } from '../../interface/magasin/store-base';
+import { tablesSchema } from '../../interface/magasin/store-schema';
 
 const T1 = 'contrats_gardiennage';
 const T2 = 'agents_plannings';

@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import type { Progression } from '../records/store-masse';
+import type { Progression } from '../magasin/store-masse';
 import type { ResumeRestauration } from './sauvegarde';
 import { dateCourte } from './sauvegarde-auto-calendrier';
 import { phraseSuffisante } from './sauvegarde-chiffrement';

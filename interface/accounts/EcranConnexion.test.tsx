@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { Compte } from './comptes';
+import type { Compte } from '../domaine/comptes';
 import { EcranConnexion, statutPin } from './EcranConnexion';
 import { hacherSecret } from './securite';
 import { lireMarqueSession } from './session';
-import { structureParDefaut } from './structure';
+import { structureParDefaut } from '../domaine/structure';
 
 const SEL = '0123456789abcdef0123456789abcdef';
 let patron: Compte;

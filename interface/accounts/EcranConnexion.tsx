@@ -2,13 +2,13 @@
 // verification at a time.
 
 import { useState, type FormEvent } from 'react';
-import { APP } from '../records/catalogue';
-import { ajusterSurUneLigne } from '../shell/ajustement';
-import type { Compte } from './comptes';
+import { APP } from '../domaine/catalogue';
+import { ajusterSurUneLigne } from '../composants/ajustement';
+import type { Compte } from '../domaine/comptes';
 import { EnteteAcces } from './initialisation-carte';
 import { chiffresPin } from './securite';
 import { STATUT_VERROUILLE, marquerSession, verifierDeverrouillage } from './session';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 import './EcranInitialisation.css';
 
 export interface ProprietesEcranConnexion {

@@ -4,18 +4,18 @@
 // are the shell's (`EtatEquipe`), so they outlive a visit to another screen.
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { CarteReseauLocal } from '../collaboration/CarteReseauLocal';
-import { serveurProprietaire } from '../collaboration/proprietaire';
+import { CarteReseauLocal } from './CarteReseauLocal';
+import { serveurProprietaire } from '../serveur-wifi/proprietaire';
 import { ouvrirLienWhatsApp } from '../documents/sorties';
 import { lienWhatsApp, lienWhatsAppSansDestinataire } from '../documents/whatsapp';
 import { copierTexte } from '../outils/presse-papiers';
 import { useActionUnique } from '../outils/useActionUnique';
-import { APP } from '../records/catalogue';
-import { paysParCode } from '../records/pays';
-import { lireComptes } from '../records/store-comptes';
-import { numeroWhatsApp, type SaisieCollaborateur } from './collaborateurs';
-import type { Compte } from './comptes';
-import type { DroitsRole } from './droits';
+import { APP } from '../domaine/catalogue';
+import { paysParCode } from '../domaine/pays';
+import { lireComptes } from '../magasin/store-comptes';
+import { numeroWhatsApp, type SaisieCollaborateur } from '../domaine/collaborateurs';
+import type { Compte } from '../domaine/comptes';
+import type { DroitsRole } from '../domaine/droits';
 import {
   basculerCollaborateur,
   creerCollaborateur,
@@ -28,8 +28,8 @@ import { FormulaireCode, FormulaireCollaborateur, WIFI_EQUIPE_DEFAUT } from './e
 import { BlocInvitation } from './equipe-invitation';
 import { SectionPaquetsSync } from './equipe-paquets';
 import type { EtatEquipe } from './etat-equipe';
-import { lienInvitation, messageInvitation, type Invitation } from './invitations';
-import type { Structure } from './structure';
+import { lienInvitation, messageInvitation, type Invitation } from '../domaine/invitations';
+import type { Structure } from '../domaine/structure';
 import './EcranEquipe.css';
 
 export const MESSAGE_LIEN_COPIE = "Lien d'invitation exact copié dans le presse-papiers.";

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configurerMagasin } from '../records/store-base';
-import { lireComptes } from '../records/store-comptes';
-import { nouveauMagasin } from '../records/store-test-outils';
+import { configurerMagasin } from '../magasin/store-base';
+import { lireComptes } from '../magasin/store-comptes';
+import { nouveauMagasin } from '../magasin/store-test-outils';
 import { EcranInitialisation } from './EcranInitialisation';
 import { CLE_BROUILLON } from './initialisation';
 

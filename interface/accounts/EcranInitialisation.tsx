@@ -1,11 +1,11 @@
 // First-run screen of the main device: two steps, the draft kept after every change (never the
 // PIN), then the owner's account and the organisation settings.
 
-import { LONGUEURS_IDENTITE } from '../records/longueurs';
+import { LONGUEURS_IDENTITE } from '../domaine/longueurs';
 import { useEffect, useState, type FormEvent } from 'react';
-import { APP } from '../records/catalogue';
-import { PAYS, libellePays } from '../records/pays';
-import type { Compte } from './comptes';
+import { APP } from '../domaine/catalogue';
+import { PAYS, libellePays } from '../domaine/pays';
+import type { Compte } from '../domaine/comptes';
 import { ChampTexte, EnteteAcces } from './initialisation-carte';
 import {
   chargerBrouillon,
@@ -14,10 +14,10 @@ import {
   type BrouillonInitialisation,
 } from './initialisation';
 import { terminerInitialisation } from './initialisation-terminer';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import { useActionUnique } from '../outils/useActionUnique';
 import { chiffresPin } from './securite';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 import './EcranInitialisation.css';
 
 export interface ProprietesEcranInitialisation {

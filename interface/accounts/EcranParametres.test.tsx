@@ -2,12 +2,12 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configurerMagasin } from '../records/store-base';
-import { lireStructureStockee } from '../records/store-parametres';
-import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
+import { configurerMagasin } from '../magasin/store-base';
+import { lireStructureStockee } from '../magasin/store-parametres';
+import { journalBrut, nouveauMagasin } from '../magasin/store-test-outils';
 import { EcranParametres } from './EcranParametres';
 import { imageEnPng } from './image-png';
-import { structureParDefaut, type Structure } from './structure';
+import { structureParDefaut, type Structure } from '../domaine/structure';
 
 // The canvas conversion runs in the browser tests; here it answers a fixed PNG.
 vi.mock('./image-png', () => ({ imageEnPng: vi.fn() }));

@@ -4,9 +4,9 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import { CarteOrientations } from '../documents/orientation-carte';
 import { useActionUnique } from '../outils/useActionUnique';
-import { enregistrerStructure } from '../records/store-parametres';
-import { causeErreurMagasin, messageErreurMagasin } from '../records/store-erreurs';
-import { serveurProprietaire } from '../collaboration/proprietaire';
+import { enregistrerStructure } from '../magasin/store-parametres';
+import { causeErreurMagasin, messageErreurMagasin } from '../magasin/store-erreurs';
+import { serveurProprietaire } from '../serveur-wifi/proprietaire';
 import {
   DialogueSauvegarde,
   type ConfirmationRestauration,
@@ -29,7 +29,7 @@ import {
   sauvegarderAutomatiquement,
 } from './sauvegarde-auto';
 import { MESSAGE_SAUVEGARDE_ECHEC, messageSauvegardeRestauree } from './sauvegarde-enveloppe';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 import './EcranParametres.css';
 
 export interface ProprietesEcranParametres {

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { configurerMagasin, magasin } from '../records/store-base';
-import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
+import { configurerMagasin, magasin } from '../magasin/store-base';
+import { journalBrut, nouveauMagasin } from '../magasin/store-test-outils';
 import { JournalEcran } from './JournalEcran';
-import { ajouterEntreeJournal } from './journal';
+import { ajouterEntreeJournal } from '../magasin/journal';
 
 beforeEach(nouveauMagasin);
 afterEach(() => {

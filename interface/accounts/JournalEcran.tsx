@@ -7,7 +7,7 @@ import {
   verifierJournal,
   type EntreeJournal,
   type ResultatVerification,
-} from './journal';
+} from '../magasin/journal';
 import './JournalEcran.css';
 
 export const ENTREES_AFFICHEES = 80;

@@ -3,8 +3,8 @@
 
 import { useState } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import { messageErreurMagasin } from '../records/store-erreurs';
-import { Icone } from '../shell/Icone';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
+import { Icone } from '../composants/Icone';
 import {
   badgeConflit,
   ligneModuleConflit,
@@ -13,7 +13,7 @@ import {
   versionComparee,
   type ChoixConflit,
 } from './sync-paquet';
-import type { ConflitSync } from './conflit-sync';
+import type { ConflitSync } from '../magasin/conflit-sync';
 import './ModaleConflitsSync.css';
 
 export interface ProprietesModaleConflits {

@@ -3,7 +3,7 @@
 
 import { useRef, useState } from 'react';
 import { importerPaquet, exporterPaquet } from './sync';
-import type { ConflitSync } from './conflit-sync';
+import type { ConflitSync } from '../magasin/conflit-sync';
 
 export interface ProprietesPaquetsSync {
   /** The device short identifier written into packages. */

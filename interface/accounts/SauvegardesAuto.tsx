@@ -3,7 +3,7 @@
 // "Vérifier").
 
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import { phraseSuffisante } from './sauvegarde-chiffrement';
 import { MESSAGE_PHRASE_COURTE } from './sauvegarde-enveloppe';
 import {

@@ -2,9 +2,9 @@
 // actions on each collaborator (the owner's row is marked "Maître"). On phones each row reads
 // as a small card, every cell with its column name.
 
-import { estProprietaire } from './collaborateurs';
-import type { Compte } from './comptes';
-import { libelleRole } from './droits';
+import { estProprietaire } from '../domaine/collaborateurs';
+import type { Compte } from '../domaine/comptes';
+import { libelleRole } from '../domaine/droits';
 
 const COLONNES = ['Identifiant', 'Nom', 'Rôle', 'Premier accès', 'Statut', 'Actions'] as const;
 

@@ -3,8 +3,8 @@
 // and says whether the fields are to be emptied.
 
 import { useState, type FormEvent } from 'react';
-import { chiffresCode, type SaisieCollaborateur } from './collaborateurs';
-import { ROLES_COLLABORATEUR, ROLE_COLLABORATEUR_DEFAUT } from './droits';
+import { chiffresCode, type SaisieCollaborateur } from '../domaine/collaborateurs';
+import { ROLES_COLLABORATEUR, ROLE_COLLABORATEUR_DEFAUT } from '../domaine/droits';
 import { chiffresPin } from './securite';
 
 export const WIFI_EQUIPE_DEFAUT = 'Wi-Fi Équipe';

@@ -3,8 +3,8 @@
 
 import { useMemo } from 'react';
 import { qrCodeSvg } from '../documents/qr';
-import { Icone } from '../shell/Icone';
-import type { Invitation } from './invitations';
+import { Icone } from '../composants/Icone';
+import type { Invitation } from '../domaine/invitations';
 
 export const TAILLE_QR_DESSIN = 200;
 export const TAILLE_QR_AFFICHAGE = 176;

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { lireComptes, enregistrerCompte } from '../records/store-comptes';
-import { lireInvitationsStockees } from '../records/store-equipe';
-import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
-import { MESSAGE_IDENTIFIANT_EXISTANT, MESSAGE_SAISIE_INCOMPLETE } from './collaborateurs';
-import type { Compte } from './comptes';
+import { lireComptes, enregistrerCompte } from '../magasin/store-comptes';
+import { lireInvitationsStockees } from '../magasin/store-equipe';
+import { journalBrut, nouveauMagasin } from '../magasin/store-test-outils';
+import { MESSAGE_IDENTIFIANT_EXISTANT, MESSAGE_SAISIE_INCOMPLETE } from '../domaine/collaborateurs';
+import type { Compte } from '../domaine/comptes';
 import {
   basculerCollaborateur,
   creerCollaborateur,
@@ -11,7 +11,7 @@ import {
   verifierCode,
   type ContexteEquipe,
 } from './equipe';
-import { RAISON_UTILISEE } from './invitations';
+import { RAISON_UTILISEE } from '../domaine/invitations';
 import { hacherSecret } from './securite';
 
 // Each creation hashes a PIN and a password with 600,000 PBKDF2 iterations.

@@ -3,13 +3,13 @@
 // of the store or of hashing becomes one French sentence and leaves nothing half stored.
 
 import { nouvelUuid } from '../outils/uuid';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import {
   ajouterInvitationStockee,
   basculerActiviteCompte,
   enregistrerCollaborateur,
   validerCodeInvitation,
-} from '../records/store-equipe';
+} from '../magasin/store-equipe';
 import {
   compteCollaborateur,
   messageCollaborateurCree,
@@ -19,9 +19,9 @@ import {
   messageRevocation,
   verifierSaisieCollaborateur,
   type SaisieCollaborateur,
-} from './collaborateurs';
-import type { Compte } from './comptes';
-import { creerInvitation, type Invitation } from './invitations';
+} from '../domaine/collaborateurs';
+import type { Compte } from '../domaine/comptes';
+import { creerInvitation, type Invitation } from '../domaine/invitations';
 import { genererSelHex, hacherSecret } from './securite';
 
 export interface ContexteEquipe {

@@ -2,7 +2,7 @@
 // (where messages of actions started elsewhere land too) and the invitation last generated.
 
 import { useCallback, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
-import type { Invitation } from './invitations';
+import type { Invitation } from '../domaine/invitations';
 
 export interface EtatEquipe {
   readonly message: string;

@@ -1,6 +1,6 @@
 // Pieces shared by the first-run and login cards: the brand heading and a labelled text field.
 
-import { CompteurLongueur } from '../records/CompteurLongueur';
+import { CompteurLongueur } from '../composants/CompteurLongueur';
 import { useLayoutEffect, useRef } from 'react';
 
 /** Fits the title on one line now and on every window resize. */

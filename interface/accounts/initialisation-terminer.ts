@@ -1,9 +1,9 @@
 // Completing the first start: hash the PIN, store the owner, the settings and the journal
 // entry together, open the session and drop the draft.
 
-import { enregistrerInitialisation } from '../records/store-comptes';
+import { enregistrerInitialisation } from '../magasin/store-comptes';
 import { nouvelUuid } from '../outils/uuid';
-import type { Compte } from './comptes';
+import type { Compte } from '../domaine/comptes';
 import {
   compteProprietaire,
   effacerBrouillon,
@@ -13,7 +13,7 @@ import {
 } from './initialisation';
 import { genererSelHex, hacherSecret } from './securite';
 import { marquerSession } from './session';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 
 export type ResultatInitialisation =
   { ok: true; compte: Compte; structure: Structure } | { ok: false; message: string };

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { journalBrut, nouveauMagasin } from '../records/store-test-outils';
-import { lireComptes } from '../records/store-comptes';
-import { lireStructureStockee } from '../records/store-parametres';
+import { journalBrut, nouveauMagasin } from '../magasin/store-test-outils';
+import { lireComptes } from '../magasin/store-comptes';
+import { lireStructureStockee } from '../magasin/store-parametres';
 import {
   CLE_BROUILLON,
   brouillonParDefaut,

@@ -1,10 +1,10 @@
 // First start of the main device: the two-step form with its draft (never the PIN), the checks,
 // the default settings built from the form and the owner's account.
 
-import { paysParCode } from '../records/pays';
-import type { Compte } from './comptes';
+import { paysParCode } from '../domaine/pays';
+import type { Compte } from '../domaine/comptes';
 import { estPinValide } from './securite';
-import { appliquerPays, structureParDefaut, type Structure } from './structure';
+import { appliquerPays, structureParDefaut, type Structure } from '../domaine/structure';
 
 export const CLE_BROUILLON = 'riviro-assistant-draft-v1';
 

@@ -3,8 +3,8 @@
 
 import { useRef, useState } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import { chargerExemples, compterExemples, effacerExemples } from '../records/store';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { chargerExemples, compterExemples, effacerExemples } from '../magasin/store';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import {
   ECART_LIBELLE_MAX,
   ECART_LIBELLE_MIN,
@@ -14,8 +14,8 @@ import {
   chargerPreferencesAffichage,
   defautsAffichage,
   type ValeursAffichage,
-} from '../shell/affichage';
-import { useCompact } from '../shell/crochets';
+} from '../composants/affichage';
+import { useCompact } from '../composants/crochets';
 import {
   messageExemplesCrees,
   messageExemplesSupprimes,

@@ -2,10 +2,10 @@
 // only the submit button stores them.
 
 import type { FormEvent } from 'react';
-import { PAYS, libellePays } from '../records/pays';
-import { appliquerPays, type Structure } from './structure';
-import { CompteurLongueur } from '../records/CompteurLongueur';
-import { LONGUEURS_IDENTITE } from '../records/longueurs';
+import { PAYS, libellePays } from '../domaine/pays';
+import { appliquerPays, type Structure } from '../domaine/structure';
+import { CompteurLongueur } from '../composants/CompteurLongueur';
+import { LONGUEURS_IDENTITE } from '../domaine/longueurs';
 
 type ChampTexte = 'nomOrganisme' | 'villeSignature' | 'signataireFonction' | 'signataireNom';
 

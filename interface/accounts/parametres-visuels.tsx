@@ -13,7 +13,7 @@ import {
   retourAuManuscrit,
   type ImageDocument,
 } from './parametres';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 
 export interface ActionsVisuels {
   /** Applies the change to the current settings, makes them current and stores them. */

@@ -2,7 +2,7 @@
 // visuals card makes to the `Structure`.
 
 import { imageEnPng } from './image-png';
-import type { Structure } from './structure';
+import type { Structure } from '../domaine/structure';
 
 export const MESSAGE_ENREGISTRE = 'Identité et préférences documentaires enregistrées.';
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';

@@ -1,9 +1,9 @@
 import { createHash } from 'node:crypto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { enregistrerFiche, lireTable } from '../records/store';
-import { configurerMagasin } from '../records/store-base';
-import { nouveauMagasin } from '../records/store-test-outils';
-import { dernieresEntreesJournal } from './journal';
+import { enregistrerFiche, lireTable } from '../magasin/store';
+import { configurerMagasin } from '../magasin/store-base';
+import { nouveauMagasin } from '../magasin/store-test-outils';
+import { dernieresEntreesJournal } from '../magasin/journal';
 import {
   choisirPhraseAuto,
   lireCleAuto,

@@ -7,11 +7,11 @@
 
 import { DOSSIER_APP } from '../documents/sorties';
 import { appelerCommandeBureau, pontBureau } from '../hote/pont';
-import { MODULES } from '../records/catalogue';
-import { lireTable } from '../records/store';
-import { enTransaction, magasin } from '../records/store-base';
-import { lireStructureStockee } from '../records/store-parametres';
-import { ajouterEntreeJournal } from './journal';
+import { MODULES } from '../domaine/catalogue';
+import { lireTable } from '../magasin/store';
+import { enTransaction, magasin } from '../magasin/store-base';
+import { lireStructureStockee } from '../magasin/store-parametres';
+import { ajouterEntreeJournal } from '../magasin/journal';
 import { partiesEnveloppeHote, preparerSauvegarde } from './sauvegarde';
 import {
   dechiffrerOctets,

@@ -2,9 +2,9 @@
 // on one line) written straight into bytes, the envelope read back from a file's text,
 // and the plain content of a backup built and checked before anything is restored.
 
-import { APP, MODULES } from '../records/catalogue';
-import { octetsJson } from '../records/json-octets';
-import type { Fiche } from '../records/types';
+import { APP, MODULES } from '../domaine/catalogue';
+import { octetsJson } from '../domaine/json-octets';
+import type { Fiche } from '../domaine/types';
 import { estFicheStockable, estObjet } from './sync-paquet';
 
 export const VERSION_ENVELOPPE = 1;

@@ -1,9 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { APP } from '../records/catalogue';
-import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../records/store';
-import { configurerMagasin, magasin } from '../records/store-base';
-import { enregistrerStructure } from '../records/store-parametres';
+import { APP } from '../domaine/catalogue';
+import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../magasin/store';
+import { configurerMagasin, magasin } from '../magasin/store-base';
+import { enregistrerStructure } from '../magasin/store-parametres';
 import {
   T1,
   T2,
@@ -11,8 +11,8 @@ import {
   journalBrut,
   nouveauMagasin,
   tableBrute,
-} from '../records/store-test-outils';
-import { verifierJournal } from './journal';
+} from '../magasin/store-test-outils';
+import { verifierJournal } from '../magasin/journal';
 import {
   ErreurRestauration,
   fichierSauvegarde,
@@ -35,7 +35,7 @@ import {
   texteSiSauvegarde,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
-import { structureParDefaut } from './structure';
+import { structureParDefaut } from '../domaine/structure';
 
 const PHRASE = 'correct cheval';
 const MESSAGE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';

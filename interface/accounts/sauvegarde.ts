@@ -8,10 +8,10 @@ import {
 } from '../documents/sorties';
 import { base64DOctets } from '../documents/sorties-outils';
 import { pontBureau } from '../hote/pont';
-import { MODULES } from '../records/catalogue';
-import { lireTable } from '../records/store';
-import { remplacerTables, type Progression } from '../records/store-masse';
-import type { Fiche } from '../records/types';
+import { MODULES } from '../domaine/catalogue';
+import { lireTable } from '../magasin/store';
+import { remplacerTables, type Progression } from '../magasin/store-masse';
+import type { Fiche } from '../domaine/types';
 import {
   chiffrerOctets,
   dechiffrerSauvegarde,
@@ -30,7 +30,7 @@ import {
   type ContenuRestaure,
   type EnveloppeOctets,
 } from './sauvegarde-enveloppe';
-import { CLE_STRUCTURE, lireStructure, type Structure } from './structure';
+import { CLE_STRUCTURE, lireStructure, type Structure } from '../domaine/structure';
 
 /** Every module table read whole, in catalogue order, training and example records included. */
 export async function tablesCompletes(): Promise<Map<string, readonly Fiche[]>> {

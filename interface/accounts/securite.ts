@@ -2,7 +2,7 @@
 // hex. Every derivation goes through `deriverPbkdf2`, the one place that picks the engine: Web
 // Crypto when the page has it, else the pure-JS derivation in a worker (a phone on plain http).
 
-import { deriverPbkdf2Parallele } from '../collaboration/hachage-parallele';
+import { deriverPbkdf2Parallele } from '../outils/hachage-parallele';
 
 export const ITERATIONS_PBKDF2 = 600000;
 export const OCTETS_SEL = 16;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Compte } from './comptes';
+import type { Compte } from '../domaine/comptes';
 import { hacherSecret } from './securite';
 import {
   MESSAGE_ARRIERE_PLAN_SECONDAIRE,

@@ -2,7 +2,7 @@
 // the watch that locks the device (or closes a secondary device's session) after inactivity or a
 // long time hidden.
 
-import { identifiantCompare, trouverCompte, type Compte } from './comptes';
+import { identifiantCompare, trouverCompte, type Compte } from '../domaine/comptes';
 import { estPinValide, hacherSecret } from './securite';
 
 export const CLE_MARQUE_SESSION = 'riviro-session-uid';

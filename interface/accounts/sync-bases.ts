@@ -5,7 +5,7 @@
 // an import tells "changed only there" from "changed only here" from "changed on both sides",
 // which version numbers alone cannot.
 
-import type { Fiche } from '../records/types';
+import type { Fiche } from '../domaine/types';
 
 /** Fields that change at every save without changing what the record says. */
 const HORS_EMPREINTE = new Set(['modifie_le', 'op_uuid', 'version_enregistrement']);

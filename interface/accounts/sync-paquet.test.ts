@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Fiche } from '../records/types';
+import type { Fiche } from '../domaine/types';
 import { baseDe, type BaseFiche } from './sync-bases';
 import {
   comparerTable,
@@ -12,7 +12,7 @@ import {
   texteValeur,
   titreConflits,
 } from './sync-paquet';
-import type { ConflitSync } from './conflit-sync';
+import type { ConflitSync } from '../magasin/conflit-sync';
 
 const T1 = 'contrats_gardiennage';
 

@@ -1,13 +1,13 @@
 // Synchronisation packages as values: building and reading the package file, comparing the
 // incoming records of a table with the local ones, and what the conflict dialog shows.
 
-import { MODULES, moduleParTable } from '../records/catalogue';
+import { MODULES, moduleParTable } from '../domaine/catalogue';
 import { estChampMonetaire } from '../documents/composition';
-import { formatMontant, grouperMilliers } from '../records/nombres';
-import type { Tombstone } from '../records/store-tombstones';
-import { CLES_METADONNEES, type Fiche } from '../records/types';
+import { formatMontant, grouperMilliers } from '../domaine/nombres';
+import type { Tombstone } from '../magasin/store-tombstones';
+import { CLES_METADONNEES, type Fiche } from '../domaine/types';
 import { baseDe, cleBase, empreinteFiche, type BaseFiche, type BasesAppareil } from './sync-bases';
-import type { SourceConflit, ConflitSync } from './conflit-sync';
+import type { SourceConflit, ConflitSync } from '../magasin/conflit-sync';
 
 export const VERSION_FORMAT_PAQUET = 1;
 export const TYPE_MIME_PAQUET = 'application/json';

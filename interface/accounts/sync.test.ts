@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../records/store';
-import { configurerMagasin, magasin } from '../records/store-base';
+import { enregistrerFiche, lireTable, lireTombstones, supprimerFiches } from '../magasin/store';
+import { configurerMagasin, magasin } from '../magasin/store-base';
 import {
   T1,
   T2,
@@ -8,13 +8,13 @@ import {
   journalBrut,
   nouveauMagasin,
   tableBrute,
-} from '../records/store-test-outils';
-import type { Fiche } from '../records/types';
-import { verifierJournal } from './journal';
+} from '../magasin/store-test-outils';
+import type { Fiche } from '../domaine/types';
+import { verifierJournal } from '../magasin/journal';
 import { importerPaquet, resoudreConflit } from './sync';
 import { construirePaquet, texteJsonIndente } from './sync-paquet';
-import type { ConflitSync } from './conflit-sync';
-import * as conflitsWifi from '../collaboration/conflits-wifi';
+import type { ConflitSync } from '../magasin/conflit-sync';
+import * as conflitsWifi from './conflits-wifi';
 
 beforeEach(nouveauMagasin);
 afterEach(() => {

@@ -2,24 +2,24 @@
 // file, importing another device's package (markers first, then each table compared by id and
 // written in bulk), and resolving a package conflict by storing the chosen side anew.
 
-import { operationsConflitsWifi } from '../collaboration/conflits-wifi';
+import { operationsConflitsWifi } from './conflits-wifi';
 import { base64DeTexte, enregistrerFichier } from '../documents/sorties';
-import { TABLE_FACTURES } from '../facturation/factures';
-import { facturesEntrantesAdmises } from '../facturation/store-facturation';
+import { TABLE_FACTURES } from '../domaine/factures';
+import { facturesEntrantesAdmises } from '../magasin/store-facturation';
 import { nouvelUuid } from '../outils/uuid';
-import { MODULES, TABLES_MODULES } from '../records/catalogue';
+import { MODULES, TABLES_MODULES } from '../domaine/catalogue';
 import {
   appliquerTombstones,
   enTransaction,
   lireTable,
   lireTombstones,
   oublierTombstone,
-} from '../records/store';
-import { messageErreurMagasin } from '../records/store-erreurs';
-import { ecrireFichesDansTransaction, type Progression } from '../records/store-masse';
-import { ecrireValeurMeta, lireValeurMeta } from '../records/store-meta';
-import type { Fiche } from '../records/types';
-import { ajouterEntreesJournal } from './journal';
+} from '../magasin/store';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
+import { ecrireFichesDansTransaction, type Progression } from '../magasin/store-masse';
+import { ecrireValeurMeta, lireValeurMeta } from '../magasin/store-meta';
+import type { Fiche } from '../domaine/types';
+import { ajouterEntreesJournal } from '../magasin/journal';
 import {
   baseDe,
   basesPourPaquet,
@@ -46,7 +46,7 @@ import {
   type BilanImport,
   type ChoixConflit,
 } from './sync-paquet';
-import type { ConflitSync } from './conflit-sync';
+import type { ConflitSync } from '../magasin/conflit-sync';
 
 export interface ResultatExportPaquet {
   ok: boolean;

@@ -3,8 +3,8 @@
 // about the server's address, other accounts' changes waiting here, and the changes the server
 // refused, each kept until its author copies or discards it.
 
-import { libelleRole } from '../accounts/droits';
-import { moduleParTable } from '../records/catalogue';
+import { libelleRole } from '../domaine/droits';
+import { moduleParTable } from '../domaine/catalogue';
 import { copierTexte } from '../outils/presse-papiers';
 import { messageEnAttenteAutre } from './file-hors-ligne';
 import type { EtatSecondaire } from './session-secondaire';

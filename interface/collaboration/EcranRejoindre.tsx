@@ -3,7 +3,7 @@
 
 import { useState, type FormEvent, type ReactNode } from 'react';
 import { chiffresPin } from '../accounts/securite';
-import { APP } from '../records/catalogue';
+import { APP } from '../domaine/catalogue';
 import { connecterCollaborateur, lireSelCollaborateur, rejoindreParCode } from './client';
 import { libelleAppareil, type DetectionSecondaire } from './detection';
 import {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TABLES_MODULES } from '../records/catalogue';
+import { TABLES_MODULES } from '../domaine/catalogue';
 import { decider, libelleAppareil, type PageDetectee, type ReponseInfo } from './detection';
 import {
   CLE_FILE_HORS_LIGNE,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { TABLES_MODULES } from '../records/catalogue';
-import type { Fiche } from '../records/types';
+import { TABLES_MODULES } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 import { copieApresReponse, copieEntiere, type CopieSnapshot } from './copie-secondaire';
 import type { TablesCollaboration } from './types';
 

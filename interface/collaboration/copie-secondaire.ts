@@ -4,8 +4,8 @@
 // revision updates it record by record. Anything that does not read as exactly one of those
 // gives no copy, and the caller asks for the whole data again.
 
-import { TABLES_MODULES } from '../records/catalogue';
-import type { Fiche } from '../records/types';
+import { TABLES_MODULES } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 import type { TablesCollaboration } from './types';
 
 export interface CopieSnapshot {

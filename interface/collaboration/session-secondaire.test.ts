@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { TABLES_MODULES } from '../records/catalogue';
-import type { Fiche } from '../records/types';
+import { TABLES_MODULES } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 import { CLE_FILE_HORS_LIGNE, type StockageCle } from './file-hors-ligne';
 import { SessionSecondaire } from './session-secondaire';
 import type { TablesCollaboration } from './types';

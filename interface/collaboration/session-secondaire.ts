@@ -2,10 +2,10 @@
 // tables with the offline queue laid on top, the connected flag and the queue length. The
 // shell subscribes to it; the module screen submits its changes through `soumettreChangement`.
 
-import { lireStructure, type Structure } from '../accounts/structure';
+import { lireStructure, type Structure } from '../domaine/structure';
 import { nouvelUuid } from '../outils/uuid';
-import type { Fiche } from '../records/types';
-import type { Changement, ReponseSoumission } from '../records/module/formulaire-valeurs';
+import type { Fiche } from '../domaine/types';
+import type { Changement, ReponseSoumission } from '../module/formulaire-valeurs';
 import {
   changerOrigineServeur,
   deconnecterCollaborateur,
@@ -15,7 +15,11 @@ import {
   lireSnapshot,
   type Recuperer,
 } from './client';
-import { ConflitWifiRenouvele, brancherConflitsWifi, signalerConflitWifi } from './conflits-wifi';
+import {
+  ConflitWifiRenouvele,
+  brancherConflitsWifi,
+  signalerConflitWifi,
+} from '../accounts/conflits-wifi';
 import {
   ajouterAFileHorsLigne,
   ajouterChangementsRefuses,

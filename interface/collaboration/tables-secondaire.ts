@@ -1,8 +1,8 @@
 // A secondary device's view of the data: the snapshot's module tables with the changes still
 // waiting in the offline queue laid on top, so that pending local work stays visible.
 
-import { TABLES_MODULES } from '../records/catalogue';
-import type { Fiche } from '../records/types';
+import { TABLES_MODULES } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 import { fichesDe } from './copie-secondaire';
 import type { RequeteChangement, TablesCollaboration } from './types';
 

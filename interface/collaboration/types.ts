@@ -1,7 +1,7 @@
 // The shapes the secondary device and the owner exchange with the collaboration server.
 
-import type { Compte } from '../accounts/comptes';
-import type { Fiche } from '../records/types';
+import type { Compte } from '../domaine/comptes';
+import type { Fiche } from '../domaine/types';
 
 /** A change as built for sending to "/api/wifi/mutate" (and kept in the offline queue). */
 export interface RequeteChangement {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { structureParDefaut } from '../accounts/structure';
+import { structureParDefaut } from '../domaine/structure';
 import { Apercu, type ProprietesApercu } from './Apercu';
 import type { DocumentA4 } from './modele';
 

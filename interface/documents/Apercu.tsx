@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { useActionUnique } from '../outils/useActionUnique';
 import { useDialogue } from '../outils/useDialogue';
-import { aujourdhui } from '../records/dates';
+import { aujourdhui } from '../domaine/dates';
 import {
   cadreZoome,
   decouperPages,

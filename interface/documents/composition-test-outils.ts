@@ -1,8 +1,8 @@
 // Fixtures of the document tests: a small module of seven fields and record factories.
 
-import { structureParDefaut, type Structure } from '../accounts/structure';
-import type { DefinitionChamp, DefinitionModule } from '../records/catalogue';
-import type { Fiche } from '../records/types';
+import { structureParDefaut, type Structure } from '../domaine/structure';
+import type { DefinitionChamp, DefinitionModule } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 
 export function moduleTest(
   champs: DefinitionChamp[] = [

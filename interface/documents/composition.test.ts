@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MODULES } from '../records/catalogue';
+import { MODULES } from '../domaine/catalogue';
 import {
   composerDocumentA4,
   composerFicheVierge,

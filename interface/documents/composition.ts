@@ -2,11 +2,11 @@
 // landscape), the statement of several records with its totals row, and the blank entry form.
 // Cell texts come out final; the builders only lay them out.
 
-import type { Structure } from '../accounts/structure';
-import { n, type DefinitionChamp, type DefinitionModule } from '../records/catalogue';
-import { aujourdhui } from '../records/dates';
-import { formatMontant } from '../records/nombres';
-import type { Fiche } from '../records/types';
+import type { Structure } from '../domaine/structure';
+import { n, type DefinitionChamp, type DefinitionModule } from '../domaine/catalogue';
+import { aujourdhui } from '../domaine/dates';
+import { formatMontant } from '../domaine/nombres';
+import type { Fiche } from '../domaine/types';
 import { gabaritA4, type DocumentA4, type OrientationA4, type TypeDocument } from './modele';
 import {
   ID_ENTETE,

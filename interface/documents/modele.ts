@@ -1,7 +1,7 @@
 // The A4 document model shared by the PDF builder, the printable HTML page and the preview,
 // with the page layout profiles of both orientations and the colours of every document.
 
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import type { AlignementCellule, AlignementHorizontal, DensiteTableau } from './reglages-tableau';
 
 export type { AlignementCellule, AlignementHorizontal, DensiteTableau } from './reglages-tableau';

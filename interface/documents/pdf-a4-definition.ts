@@ -2,7 +2,7 @@
 // signature block and page footer, with every measure and colour of the printed documents.
 // Pure: only the engine's types are imported here; rendering lives in pdf-a4.ts.
 
-import { LONGUEURS_IDENTITE } from '../records/longueurs';
+import { LONGUEURS_IDENTITE } from '../domaine/longueurs';
 import type {
   Content,
   ContentColumns,
@@ -10,7 +10,7 @@ import type {
   TDocumentDefinitions,
   TableCell,
 } from 'pdfmake/interfaces';
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import {
   COULEURS_A4 as C,
   FONCTION_DEFAUT,

@@ -5,7 +5,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { MODULES } from '../records/catalogue';
+import { MODULES } from '../domaine/catalogue';
 import { composerDocumentA4 } from './composition';
 import { fiche, structureTest } from './composition-test-outils';
 import type { MoteurPdf } from './moteurPdf';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { structureParDefaut } from '../accounts/structure';
-import { moduleParId } from '../records/catalogue';
+import { structureParDefaut } from '../domaine/structure';
+import { moduleParId } from '../domaine/catalogue';
 import type { DocumentA4 } from './modele';
 import { CLE_ORIENTATIONS } from './orientation';
 import {

@@ -1,9 +1,9 @@
 // Document operations that join the A4 builders to the output flows: export a PDF, print,
 // produce the PDF of a preview, export the blank entry form, send a record's summary.
 
-import type { Structure } from '../accounts/structure';
-import type { DefinitionModule } from '../records/catalogue';
-import type { ValeursFiche } from '../records/types';
+import type { Structure } from '../domaine/structure';
+import type { DefinitionModule } from '../domaine/catalogue';
+import type { ValeursFiche } from '../domaine/types';
 import { composerFicheVierge } from './composition';
 import { htmlImpressionA4 } from './html-a4';
 import { LIBELLES_ORIENTATION_LONGS, type DocumentA4, type OrientationA4 } from './modele';

@@ -1,7 +1,7 @@
 // Values the output flows share: the application's folder name, base64 of texts and bytes, and
 // the text of a caught error. Functions of values only.
 
-import { APP } from '../records/catalogue';
+import { APP } from '../domaine/catalogue';
 
 /** Folder name used when the name leaves nothing after cleaning. */
 export const DOSSIER_APP_DEFAUT = 'RIVIRO';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { structureParDefaut } from '../accounts/structure';
-import { moduleParId } from '../records/catalogue';
+import { structureParDefaut } from '../domaine/structure';
+import { moduleParId } from '../domaine/catalogue';
 import {
   HOTE_WHATSAPP,
   lienWhatsApp,

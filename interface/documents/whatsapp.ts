@@ -1,10 +1,10 @@
 // WhatsApp click-to-chat: the link for a number and a text, and the summary of one record.
 
 import editeur from '../../editeur.json';
-import type { Structure } from '../accounts/structure';
-import type { DefinitionModule } from '../records/catalogue';
-import { formatMontant } from '../records/nombres';
-import type { ValeursFiche } from '../records/types';
+import type { Structure } from '../domaine/structure';
+import type { DefinitionModule } from '../domaine/catalogue';
+import { formatMontant } from '../domaine/nombres';
+import type { ValeursFiche } from '../domaine/types';
 import { estChampMonetaire } from './composition';
 
 /** The maker's support number (build-time value, digits only), used when none is usable. */

@@ -4,7 +4,7 @@
 
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour-evenements';
+import { EVENEMENT_RETOUR_MODULE } from '../composants/retour-evenements';
 
 export interface ProprietesCadreDialogue {
   readonly titre: string;

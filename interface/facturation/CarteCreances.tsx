@@ -2,12 +2,12 @@
 // and the next invoices to fall due. Shown once the run has made an invoice.
 
 import { useEffect, useMemo, useState } from 'react';
-import { aujourdhui } from '../records/dates';
-import { formatMontant } from '../records/nombres';
-import { lireTable } from '../records/store';
-import type { Fiche } from '../records/types';
-import { resumeCreances } from './creances';
-import { TABLE_FACTURES, facturesDe, jourDe } from './factures';
+import { aujourdhui } from '../domaine/dates';
+import { formatMontant } from '../domaine/nombres';
+import { lireTable } from '../magasin/store';
+import type { Fiche } from '../domaine/types';
+import { resumeCreances } from '../domaine/creances';
+import { TABLE_FACTURES, facturesDe, jourDe } from '../domaine/factures';
 import './facturation.css';
 
 export interface ProprietesCarteCreances {

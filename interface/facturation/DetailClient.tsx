@@ -3,26 +3,26 @@
 // period, and its payment term.
 
 import { useMemo, useState } from 'react';
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import { useActionUnique } from '../outils/useActionUnique';
-import { ChampDate } from '../records/ChampDate';
-import { formatMontant } from '../records/nombres';
-import { enregistrerStructure } from '../records/store-parametres';
-import { messageErreurMagasin } from '../records/store-erreurs';
-import { facturesDuClient, retardAuJour, soldeAuJour } from './creances';
-import { avecDelaiClient, delaiClient, lireDelaiSaisi, lireDelais } from './delais';
+import { ChampDate } from '../composants/ChampDate';
+import { formatMontant } from '../domaine/nombres';
+import { enregistrerStructure } from '../magasin/store-parametres';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
+import { facturesDuClient, retardAuJour, soldeAuJour } from '../domaine/creances';
+import { avecDelaiClient, delaiClient, lireDelaiSaisi, lireDelais } from '../domaine/delais';
 import { documentRelance, documentReleve } from './documents-facturation';
-import { dateDuJour, jourDe, type Facture, type NiveauRelance } from './factures';
+import { dateDuJour, jourDe, type Facture, type NiveauRelance } from '../domaine/factures';
 import {
   TITRES_RELANCE,
   derniereRelance,
   facturesEnRetard,
   niveauSuivant,
   texteWhatsAppRelance,
-} from './relances';
-import { releveCompte } from './releve';
+} from '../domaine/relances';
+import { releveCompte } from '../domaine/releve';
 import { enregistrerPdf, envoyerWhatsApp, imprimer, partieNomFichier } from './sorties-facturation';
-import { enregistrerRelance } from './store-facturation';
+import { enregistrerRelance } from '../magasin/store-facturation';
 
 export interface ProprietesDetailClient {
   readonly client: string;

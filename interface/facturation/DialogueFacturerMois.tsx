@@ -2,19 +2,19 @@
 // create and every contract it leaves out, then create them in one go.
 
 import { useEffect, useMemo, useState } from 'react';
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import { useActionUnique } from '../outils/useActionUnique';
-import { ChampDate } from '../records/ChampDate';
-import { NOMS_MOIS, aujourdhui, validerDate } from '../records/dates';
-import { formatMontant } from '../records/nombres';
-import { lireTable } from '../records/store';
-import { messageErreurMagasin } from '../records/store-erreurs';
-import type { Fiche } from '../records/types';
+import { ChampDate } from '../composants/ChampDate';
+import { NOMS_MOIS, aujourdhui, validerDate } from '../domaine/dates';
+import { formatMontant } from '../domaine/nombres';
+import { lireTable } from '../magasin/store';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
+import type { Fiche } from '../domaine/types';
 import { CadreDialogue } from './CadreDialogue';
-import { lireDelais } from './delais';
-import { TABLE_FACTURES } from './factures';
-import { lancerFacturation } from './store-facturation';
-import { apercuTournee, dateEmissionProposee, libelleMois, moisDeDate } from './tournee';
+import { lireDelais } from '../domaine/delais';
+import { TABLE_FACTURES } from '../domaine/factures';
+import { lancerFacturation } from '../magasin/store-facturation';
+import { apercuTournee, dateEmissionProposee, libelleMois, moisDeDate } from '../domaine/tournee';
 
 export interface ProprietesFacturerMois {
   readonly structure: Structure;

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { structureParDefaut } from '../accounts/structure';
-import { MESSAGE_SECONDAIRE_FACTURATION } from './droits-facturation';
+import { structureParDefaut } from '../domaine/structure';
+import { MESSAGE_SECONDAIRE_FACTURATION } from '../domaine/droits-facturation';
 import { EcranCreances } from './EcranCreances';
-import { facture } from './facturation-test-outils';
+import { facture } from '../domaine/facturation-test-outils';
 import { VoletFacture } from './VoletFacture';
 
 afterEach(cleanup);

@@ -3,18 +3,18 @@
 // invoices, credit notes and payments, its reminder letters and its statement of account.
 
 import { useEffect, useMemo, useState } from 'react';
-import type { Structure } from '../accounts/structure';
-import { ChampDate } from '../records/ChampDate';
-import { aujourdhui } from '../records/dates';
-import { formatMontant } from '../records/nombres';
-import { lireTable } from '../records/store';
-import type { Fiche } from '../records/types';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour-evenements';
-import { TRANCHES, balanceAgee } from './creances';
+import type { Structure } from '../domaine/structure';
+import { ChampDate } from '../composants/ChampDate';
+import { aujourdhui } from '../domaine/dates';
+import { formatMontant } from '../domaine/nombres';
+import { lireTable } from '../magasin/store';
+import type { Fiche } from '../domaine/types';
+import { EVENEMENT_RETOUR_MODULE } from '../composants/retour-evenements';
+import { TRANCHES, balanceAgee } from '../domaine/creances';
 import { DetailClient } from './DetailClient';
 import { csvBalanceAgee, documentBalanceAgee } from './documents-facturation';
-import { raisonLectureSeule } from './droits-facturation';
-import { TABLE_FACTURES, facturesDe, jourDe } from './factures';
+import { raisonLectureSeule } from '../domaine/droits-facturation';
+import { TABLE_FACTURES, facturesDe, jourDe } from '../domaine/factures';
 import { enregistrerCsv, enregistrerPdf, imprimer } from './sorties-facturation';
 import { usePosteFacturation } from './usePosteFacturation';
 import './facturation.css';

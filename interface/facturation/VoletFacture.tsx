@@ -3,26 +3,26 @@
 // "Enregistrer un règlement" and "Établir un avoir".
 
 import { useState } from 'react';
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import { useActionUnique } from '../outils/useActionUnique';
-import { ChampDate } from '../records/ChampDate';
-import { aujourdhui } from '../records/dates';
-import { formatMontant } from '../records/nombres';
-import { messageErreurMagasin } from '../records/store-erreurs';
+import { ChampDate } from '../composants/ChampDate';
+import { aujourdhui } from '../domaine/dates';
+import { formatMontant } from '../domaine/nombres';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import { CadreDialogue } from './CadreDialogue';
 import { documentAvoir } from './documents-facturation';
-import { lireFacture, type Avoir, type Facture, type Reglement } from './factures';
-import { MODES_PAIEMENT, type SaisieAvoir, type SaisieReglement } from './mouvements';
+import { lireFacture, type Avoir, type Facture, type Reglement } from '../domaine/factures';
+import { MODES_PAIEMENT, type SaisieAvoir, type SaisieReglement } from '../domaine/mouvements';
 import { enregistrerPdf, imprimer } from './sorties-facturation';
 import {
   emettreAvoir,
   enregistrerReglement,
   supprimerReglement,
   type ResultatMouvement,
-} from './store-facturation';
-import { TITRES_RELANCE } from './relances';
-import { libelleMois } from './tournee';
-import type { Fiche } from '../records/types';
+} from '../magasin/store-facturation';
+import { TITRES_RELANCE } from '../domaine/relances';
+import { libelleMois } from '../domaine/tournee';
+import type { Fiche } from '../domaine/types';
 
 export interface ProprietesVoletFacture {
   readonly fiche: Readonly<Fiche>;

@@ -2,14 +2,14 @@
 // (landscape), the three reminder letters and a client's statement of account. Cell texts are
 // final, as the document model wants them.
 
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import type { AlignementHorizontal, DocumentA4 } from '../documents/modele';
-import { BOM, FIN_LIGNE_CSV, SEPARATEUR_CSV, celluleCsv, protegerFormule } from '../records/csv';
-import { formatMontant } from '../records/nombres';
-import { TRANCHES, type BalanceAgee } from './creances';
-import type { Avoir, Facture, NiveauRelance, Relance } from './factures';
-import { TITRES_RELANCE, texteLettre, type FactureEnRetard } from './relances';
-import type { Releve } from './releve';
+import { BOM, FIN_LIGNE_CSV, SEPARATEUR_CSV, celluleCsv, protegerFormule } from '../domaine/csv';
+import { formatMontant } from '../domaine/nombres';
+import { TRANCHES, type BalanceAgee } from '../domaine/creances';
+import type { Avoir, Facture, NiveauRelance, Relance } from '../domaine/factures';
+import { TITRES_RELANCE, texteLettre, type FactureEnRetard } from '../domaine/relances';
+import type { Releve } from '../domaine/releve';
 
 function devise(structure: Structure): string {
   return structure.devise || 'FCFA';

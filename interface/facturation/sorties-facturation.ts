@@ -6,7 +6,7 @@ import type { DocumentA4 } from '../documents/modele';
 import { base64DeTexte, enregistrerFichier, ouvrirWhatsApp } from '../documents/sorties';
 import { exporterPdfA4, imprimerDocumentA4 } from '../documents/sorties-documents';
 import { texteErreur } from '../documents/sorties-outils';
-import { TYPE_MIME_CSV } from '../records/csv';
+import { TYPE_MIME_CSV } from '../domaine/csv';
 
 /** A file name part made of a client's name: letters and digits, dashes elsewhere. */
 export function partieNomFichier(texte: string): string {

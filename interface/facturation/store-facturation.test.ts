@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { verifierJournal } from '../accounts/journal';
+import { verifierJournal } from '../magasin/journal';
 import { importerPaquet } from '../accounts/sync';
 import { construirePaquet, texteJsonIndente } from '../accounts/sync-paquet';
-import { ecrireFiches, lireTombstones } from '../records/store';
-import { configurerMagasin, magasin } from '../records/store-base';
-import { journalBrut, nouveauMagasin, tableBrute } from '../records/store-test-outils';
-import type { Fiche } from '../records/types';
-import { lireDelais } from './delais';
-import { lireFacture, type Facture } from './factures';
-import { contrat } from './facturation-test-outils';
+import { ecrireFiches, lireTombstones } from '../magasin/store';
+import { configurerMagasin, magasin } from '../magasin/store-base';
+import { journalBrut, nouveauMagasin, tableBrute } from '../magasin/store-test-outils';
+import type { Fiche } from '../domaine/types';
+import { lireDelais } from '../domaine/delais';
+import { lireFacture, type Facture } from '../domaine/factures';
+import { contrat } from '../domaine/facturation-test-outils';
 import {
   CLE_COMPTEURS,
   CLE_POSTE,
@@ -21,7 +21,7 @@ import {
   lancerFacturation,
   lireEtatPoste,
   supprimerReglement,
-} from './store-facturation';
+} from '../magasin/store-facturation';
 
 const T1 = 'contrats_gardiennage';
 const T5 = 'caisse_zurovaro';

@@ -3,15 +3,15 @@
 // numbered invoice or a payment's cash record.
 
 import { useState, type ReactNode } from 'react';
-import type { Structure } from '../accounts/structure';
-import type { Fiche } from '../records/types';
+import type { Structure } from '../domaine/structure';
+import type { Fiche } from '../domaine/types';
 import { CadreDialogue } from './CadreDialogue';
 import { DialogueFacturerMois } from './DialogueFacturerMois';
-import { raisonLectureSeule, refusModule } from './droits-facturation';
-import { TABLE_FACTURES, estFactureNumerotee } from './factures';
+import { raisonLectureSeule, refusModule } from '../domaine/droits-facturation';
+import { TABLE_FACTURES, estFactureNumerotee } from '../domaine/factures';
 import { usePosteFacturation } from './usePosteFacturation';
 import { VoletFacture } from './VoletFacture';
-import { devenirPosteFacturation } from './store-facturation';
+import { devenirPosteFacturation } from '../magasin/store-facturation';
 import './facturation.css';
 
 export interface ParametresFacturationModule {

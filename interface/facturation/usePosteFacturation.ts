@@ -1,8 +1,8 @@
 // The invoicing post's state for a screen of the main device (read once, read again on demand).
 
 import { useCallback, useEffect, useState } from 'react';
-import type { EtatPoste } from './poste';
-import { lireEtatPoste } from './store-facturation';
+import type { EtatPoste } from '../domaine/poste';
+import { lireEtatPoste } from '../magasin/store-facturation';
 
 export function usePosteFacturation(actif: boolean) {
   const [poste, setPoste] = useState<EtatPoste | null>(null);

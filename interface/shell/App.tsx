@@ -10,8 +10,8 @@ import {
   useState,
   useSyncExternalStore,
 } from 'react';
-import type { Compte } from '../accounts/comptes';
-import { droitsRole } from '../accounts/droits';
+import type { Compte } from '../domaine/comptes';
+import { droitsRole } from '../domaine/droits';
 import { EcranConnexion } from '../accounts/EcranConnexion';
 import { EcranInitialisation } from '../accounts/EcranInitialisation';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
@@ -24,29 +24,29 @@ import {
   effacerMarqueSession,
   marquerSession,
 } from '../accounts/session';
-import type { Structure } from '../accounts/structure';
+import type { Structure } from '../domaine/structure';
 import { resoudreConflit } from '../accounts/sync';
 import type { ChoixConflit } from '../accounts/sync-paquet';
-import type { ConflitSync } from '../accounts/conflit-sync';
-import { MODULES } from '../records/catalogue';
-import { chargerExemples, reouvrirMagasin } from '../records/store';
-import { MESSAGES_MAGASIN, messageErreurMagasin } from '../records/store-erreurs';
+import type { ConflitSync } from '../magasin/conflit-sync';
+import { MODULES } from '../domaine/catalogue';
+import { chargerExemples, reouvrirMagasin } from '../magasin/store';
+import { MESSAGES_MAGASIN, messageErreurMagasin } from '../magasin/store-erreurs';
 import { demarrerSauvegardesAuto } from '../accounts/sauvegarde-auto-planif';
 import { sauvegarderAutomatiquement } from '../accounts/sauvegarde-auto';
 import { surMomentsDeSauvegarde } from '../hote/fenetre-navigateur';
-import { lireComptes } from '../records/store-comptes';
+import { lireComptes } from '../magasin/store-comptes';
 import { lireToken } from '../collaboration/client';
-import { ConflitWifiRenouvele, ecouterConflitsWifi } from '../collaboration/conflits-wifi';
+import { ConflitWifiRenouvele, ecouterConflitsWifi } from '../accounts/conflits-wifi';
 import { EcranRejoindre } from '../collaboration/EcranRejoindre';
 import { BanniereWifi } from '../collaboration/BanniereWifi';
-import { hotePresent, lireStatut } from '../collaboration/hote-wifi';
-import { PERIODE_CYCLE_MS, serveurProprietaire } from '../collaboration/proprietaire';
+import { hotePresent, lireStatut } from '../serveur-wifi/hote-wifi';
+import { PERIODE_CYCLE_MS, serveurProprietaire } from '../serveur-wifi/proprietaire';
 import { PERIODE_SONDAGE_MS, SessionSecondaire } from '../collaboration/session-secondaire';
 import { Cadre } from './Cadre';
 import type { ActionsCadre } from './actions-cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
 import { compterDepuisTables, compterFiches } from './comptage';
-import { useClavier, useCompact, useDensite, useTheme } from './crochets';
+import { useClavier, useCompact, useDensite, useTheme } from '../composants/crochets';
 import { demarrer, suivreDemarrage, type ResultatDemarrage } from './demarrage';
 import { EcranCourant } from './EcranCourant';
 import { EnTeteEntree } from './EnTete';
@@ -67,7 +67,7 @@ import {
   type Acces,
 } from './navigation';
 import { retour, useRetour } from './retour';
-import { themeInverse } from './theme';
+import { themeInverse } from '../composants/theme';
 import { suivreHistorique, type SynchroHistorique } from './historique-navigateur';
 import { nombreDialogues, suivreDialogues } from '../outils/dialogue';
 

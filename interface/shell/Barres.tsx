@@ -1,9 +1,9 @@
 // The sidebar (tablet rail, desktop panel), the phone contextual bar, the phone bottom bar and
 // the training banner.
 
-import { MODULES } from '../records/catalogue';
+import { MODULES } from '../domaine/catalogue';
 import { ECRANS, type IdEcran } from './ecrans';
-import { Icone } from './Icone';
+import { Icone } from '../composants/Icone';
 import { MODULES_BARRE_INFERIEURE, ecransBarreLaterale, nomCourtModule } from './menus';
 import type { Acces } from './navigation';
 

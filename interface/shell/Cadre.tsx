@@ -10,7 +10,7 @@ import { ECRANS } from './ecrans';
 import { MenuPlus, TiroirModules } from './Menus';
 import { BanniereFormation } from './Barres';
 import type { Acces, EtatNavigation } from './navigation';
-import type { Theme } from './theme';
+import type { Theme } from '../composants/theme';
 import type { ActionsCadre } from './actions-cadre';
 
 export interface ProprietesCadre {

@@ -1,4 +1,4 @@
-import { APP } from '../records/catalogue';
+import { APP } from '../domaine/catalogue';
 
 /** The loading line shown while the application boots. */
 export function Chargement() {

@@ -1,7 +1,7 @@
 // A screen whose content is not part of this version yet: a clearly marked empty card under
 // the screen's title.
 
-import { Icone } from './Icone';
+import { Icone } from '../composants/Icone';
 
 export function EcranAVenir(p: { id: string; titre: string; icone: string; sousTitre?: string }) {
   return (

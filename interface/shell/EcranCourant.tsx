@@ -1,23 +1,23 @@
 // The screen in view inside the frame. A screen whose capability is missing renders nothing.
 
-import type { Compte } from '../accounts/comptes';
+import type { Compte } from '../domaine/comptes';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
-import { droitsRole } from '../accounts/droits';
+import { droitsRole } from '../domaine/droits';
 import { EcranEquipe } from '../accounts/EcranEquipe';
 import { EcranParametres } from '../accounts/EcranParametres';
 import type { EtatEquipe } from '../accounts/etat-equipe';
 import { JournalEcran } from '../accounts/JournalEcran';
 import { PaquetsSync } from '../accounts/PaquetsSync';
-import type { Structure } from '../accounts/structure';
-import type { ConflitSync } from '../accounts/conflit-sync';
+import type { Structure } from '../domaine/structure';
+import type { ConflitSync } from '../magasin/conflit-sync';
 import { CarteCreances } from '../facturation/CarteCreances';
 import { EcranCreances } from '../facturation/EcranCreances';
-import { MODULES, moduleOuPremier } from '../records/catalogue';
-import { EcranModule } from '../records/module/EcranModule';
+import { MODULES, moduleOuPremier } from '../domaine/catalogue';
+import { EcranModule } from '../module/EcranModule';
 import { EcranAide } from '../training/EcranAide';
 import { EcranAPropos } from '../training/EcranAPropos';
 import { EcranFormation } from '../training/EcranFormation';
-import type { SoumettreChangement } from '../records/module/formulaire-valeurs';
+import type { SoumettreChangement } from '../module/formulaire-valeurs';
 import type { TablesCollaboration } from '../collaboration/types';
 import type { ActionsCadre } from './actions-cadre';
 import type { Comptes } from './comptage';

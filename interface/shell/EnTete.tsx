@@ -2,10 +2,10 @@
 // brand logo (desktop), the application name, then theme, settings and lock buttons.
 
 import { useLayoutEffect, useRef } from 'react';
-import { APP } from '../records/catalogue';
-import { ajusterSurUneLigne, effacerAjustement } from './ajustement';
-import { Icone } from './Icone';
-import type { Theme } from './theme';
+import { APP } from '../domaine/catalogue';
+import { ajusterSurUneLigne, effacerAjustement } from '../composants/ajustement';
+import { Icone } from '../composants/Icone';
+import type { Theme } from '../composants/theme';
 
 export const TITRE_MIN_PX = 10;
 export const TITRE_MAX_PX = 16.5;

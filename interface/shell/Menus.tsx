@@ -1,12 +1,12 @@
 // The two floating menus: the modules drawer ("Menu principal") and the "Plus" menu.
 
 import type { ReactNode } from 'react';
-import { MODULES } from '../records/catalogue';
-import { Icone } from './Icone';
+import { MODULES } from '../domaine/catalogue';
+import { Icone } from '../composants/Icone';
 import { AUTRES_MODULES, administrationPlus, administrationTiroir, type EntreeMenu } from './menus';
 import type { Acces } from './navigation';
 import type { IdEcran } from './ecrans';
-import type { Theme } from './theme';
+import type { Theme } from '../composants/theme';
 
 export interface ActionsMenu {
   surModule(id: string): void;

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Compte } from '../accounts/comptes';
-import { appliquerPays, structureParDefaut } from '../accounts/structure';
+import type { Compte } from '../domaine/comptes';
+import { appliquerPays, structureParDefaut } from '../domaine/structure';
 import { TableauDeBord, type ProprietesTableauDeBord } from './TableauDeBord';
 
 afterEach(cleanup);

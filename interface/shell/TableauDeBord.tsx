@@ -2,14 +2,14 @@
 // cards and quick access to the five modules with their record counts.
 
 import { useState, type ReactNode } from 'react';
-import type { Compte } from '../accounts/comptes';
-import { libelleRole } from '../accounts/droits';
+import type { Compte } from '../domaine/comptes';
+import { libelleRole } from '../domaine/droits';
 import { BandeauSauvegardeAuto } from '../accounts/SauvegardesAuto';
-import type { Structure } from '../accounts/structure';
-import { MODULES } from '../records/catalogue';
-import { paysParCode } from '../records/pays';
+import type { Structure } from '../domaine/structure';
+import { MODULES } from '../domaine/catalogue';
+import { paysParCode } from '../domaine/pays';
 import { totalFiches, type Comptes } from './comptage';
-import { Icone } from './Icone';
+import { Icone } from '../composants/Icone';
 import { nomCourtModule } from './menus';
 
 export interface ProprietesTableauDeBord {

@@ -1,7 +1,7 @@
 // Record counts per module for the badges and the dashboard: training records never count.
 
-import { MODULES } from '../records/catalogue';
-import { lireTable } from '../records/store';
+import { MODULES } from '../domaine/catalogue';
+import { lireTable } from '../magasin/store';
 
 export type Comptes = Readonly<Record<string, number>>;
 

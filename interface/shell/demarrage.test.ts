@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Compte } from '../accounts/comptes';
+import type { Compte } from '../domaine/comptes';
 import { RAISON_DEMARRAGE } from '../accounts/session';
-import { structureParDefaut } from '../accounts/structure';
+import { structureParDefaut } from '../domaine/structure';
 import { compterDepuisTables, totalFiches } from './comptage';
 import { demarrer, suivreDemarrage, type DependancesDemarrage } from './demarrage';
 

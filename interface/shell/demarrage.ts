@@ -2,15 +2,15 @@
 // identifier, collaboration server state when a host is present, record counts. Each step's
 // source is a dependency so the order and the decisions can be tested without a browser.
 
-import type { Compte } from '../accounts/comptes';
-import { lireComptes } from '../records/store-comptes';
+import type { Compte } from '../domaine/comptes';
+import { lireComptes } from '../magasin/store-comptes';
 import { RAISON_DEMARRAGE, lireMarqueSession } from '../accounts/session';
-import { structureParDefaut, type Structure } from '../accounts/structure';
+import { structureParDefaut, type Structure } from '../domaine/structure';
 import { appelerCommandeBureau, pontBureau } from '../hote/pont';
-import { lireStructureStockee } from '../records/store-parametres';
+import { lireStructureStockee } from '../magasin/store-parametres';
 import { compterFiches, type Comptes } from './comptage';
 import { detecterAppareilSecondaire, type DetectionSecondaire } from './detection';
-import { identifiantCourtAppareil } from './identifiant';
+import { identifiantCourtAppareil } from '../composants/identifiant';
 
 export interface ResultatDemarrage {
   readonly detection: DetectionSecondaire;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { droitsRole } from '../accounts/droits';
+import { droitsRole } from '../domaine/droits';
 import { administrationPlus, administrationTiroir, ecransBarreLaterale } from './menus';
 
 const cles = (liste: { cle: string }[]) => liste.map((e) => e.cle);

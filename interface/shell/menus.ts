@@ -2,7 +2,7 @@
 // capabilities and the kind of device. A restricted screen is listed only where opening it
 // would be accepted.
 
-import { MODULES, type DefinitionModule } from '../records/catalogue';
+import { MODULES, type DefinitionModule } from '../domaine/catalogue';
 import type { IdEcran } from './ecrans';
 import { ecranAccessible, type Acces } from './navigation';
 

@@ -3,9 +3,13 @@ import {
   appliquerPreferencesAffichage,
   chargerPreferencesAffichage,
   lirePreferencesStockees,
-} from './affichage';
-import { appliquerTheme, chargerTheme } from './theme';
-import { StockageMemoire, installerStockage, stockageRefusant } from './stockage-test-outils';
+} from '../composants/affichage';
+import { appliquerTheme, chargerTheme } from '../composants/theme';
+import {
+  StockageMemoire,
+  installerStockage,
+  stockageRefusant,
+} from '../composants/stockage-test-outils';
 
 let stockage: StockageMemoire;
 beforeEach(() => {

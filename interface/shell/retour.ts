@@ -15,7 +15,7 @@ import {
   EVENEMENT_RETOUR_CALENDRIER,
   EVENEMENT_RETOUR_MODULE,
   CLASSE_CALENDRIER,
-} from './retour-evenements';
+} from '../composants/retour-evenements';
 
 /** Runs the back action (every on-screen back button calls this). */
 export function retour(): void {

@@ -3,8 +3,8 @@
 
 import { useEffect, useState } from 'react';
 import { useDialogue } from '../outils/useDialogue';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour-evenements';
-import { Icone } from '../shell/Icone';
+import { EVENEMENT_RETOUR_MODULE } from '../composants/retour-evenements';
+import { Icone } from '../composants/Icone';
 import { EDITEUR } from './editeur';
 import { adresseSvg } from './images-editeur';
 import {

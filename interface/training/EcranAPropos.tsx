@@ -1,7 +1,7 @@
 // The About screen: the application's identity and version, the maker's support and portal,
 // and the publisher card with the manager's signature and the stamp.
 
-import { APP } from '../records/catalogue';
+import { APP } from '../domaine/catalogue';
 import { EDITEUR } from './editeur';
 import { adresseSvg } from './images-editeur';
 import './aide.css';

@@ -2,8 +2,8 @@
 // It always opens on "Prise en main"; only the current tab is kept.
 
 import { useState } from 'react';
-import { APP, type DefinitionModule } from '../records/catalogue';
-import { Icone } from '../shell/Icone';
+import { APP, type DefinitionModule } from '../domaine/catalogue';
+import { Icone } from '../composants/Icone';
 import {
   CARTES_PRISE_EN_MAIN,
   ONGLET_PRISE_EN_MAIN,

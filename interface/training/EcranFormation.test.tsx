@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MODULES } from '../records/catalogue';
-import { enregistrerFiche } from '../records/store';
-import { configurerMagasin, magasin } from '../records/store-base';
-import { enregistrerResultatFormation, lireResultatsFormation } from '../records/store-formation';
-import { ficheModule1, nouveauMagasin } from '../records/store-test-outils';
+import { MODULES } from '../domaine/catalogue';
+import { enregistrerFiche } from '../magasin/store';
+import { configurerMagasin, magasin } from '../magasin/store-base';
+import { enregistrerResultatFormation, lireResultatsFormation } from '../magasin/store-formation';
+import { ficheModule1, nouveauMagasin } from '../magasin/store-test-outils';
 import { EcranFormation } from './EcranFormation';
 import { idResultat, questionsModule } from './quiz';
 

@@ -3,14 +3,14 @@
 // passed. Progress is read from and written to the store's `formation` table.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { APP, type DefinitionModule } from '../records/catalogue';
+import { APP, type DefinitionModule } from '../domaine/catalogue';
 import {
   compterFichesFormation,
   enregistrerResultatFormation,
   lireResultatsFormation,
-} from '../records/store-formation';
-import { messageErreurMagasin } from '../records/store-erreurs';
-import { Icone } from '../shell/Icone';
+} from '../magasin/store-formation';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
+import { Icone } from '../composants/Icone';
 import { DialogueTitre } from './DialogueTitre';
 import {
   SEUIL_REUSSITE,

@@ -2,7 +2,7 @@
 // and "Corriger et noter (/20)".
 
 import { useEffect, useRef, type FormEvent } from 'react';
-import type { DefinitionModule } from '../records/catalogue';
+import type { DefinitionModule } from '../domaine/catalogue';
 import { NOMBRE_QUESTIONS, questionsModule, type Reponses } from './quiz';
 
 export interface ProprietesQuiz {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MODULES, type DefinitionModule } from '../records/catalogue';
+import { MODULES, type DefinitionModule } from '../domaine/catalogue';
 import { etapesModule, libelleOnglet, ligneObjet, texteDe } from './aide';
 
 const module1 = MODULES[0];

@@ -2,7 +2,7 @@
 // from the catalogue (object, first document, mandatory fields). Each sentence comes as pieces,
 // some of them bold, so the screen only lays them out.
 
-import type { DefinitionModule } from '../records/catalogue';
+import type { DefinitionModule } from '../domaine/catalogue';
 
 export interface Morceau {
   readonly texte: string;

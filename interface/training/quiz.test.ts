@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MODULES, type DefinitionModule } from '../records/catalogue';
+import { MODULES, type DefinitionModule } from '../domaine/catalogue';
 import {
   MESSAGE_EVALUATION_INCOMPLETE,
   corrigerEvaluation,

@@ -2,8 +2,8 @@
 // 20, the best mark kept per learner and module, the certificate reference and the dates of
 // first success. Pure: the screen reads and writes the results through the store.
 
-import { APP, type DefinitionModule } from '../records/catalogue';
-import { aujourdhui } from '../records/dates';
+import { APP, type DefinitionModule } from '../domaine/catalogue';
+import { aujourdhui } from '../domaine/dates';
 
 /** Pass mark, out of 20. */
 export const SEUIL_REUSSITE = 14;

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { MoteurPdf } from '../documents/moteurPdf';
 import { rendreBase64, tableDeFontes } from '../documents/pdf-a4';
-import { MODULES } from '../records/catalogue';
+import { MODULES } from '../domaine/catalogue';
 import {
   declarationPdf,
   definitionTitrePdf,

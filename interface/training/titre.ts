@@ -4,8 +4,8 @@
 
 import type { Content, CustomTableLayout, TableCell } from 'pdfmake/interfaces';
 import { FAMILLE_POLICE_DEFAUT, type DefinitionPdf } from '../documents/pdf-a4-definition';
-import { APP, type DefinitionModule } from '../records/catalogue';
-import { aujourdhui } from '../records/dates';
+import { APP, type DefinitionModule } from '../domaine/catalogue';
+import { aujourdhui } from '../domaine/dates';
 import { EDITEUR, type Editeur } from './editeur';
 import {
   SEUIL_REUSSITE,
