@@ -1,47 +1,34 @@
 // The A4 preview dialog: the sheet at true proportions, orientation, zoom and fitting, full
 // screen, paging, and the print, save, share and external actions the caller supplies.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { useActionUnique } from '../outils/useActionUnique';
 import { useDialogue } from '../outils/useDialogue';
 import { aujourdhui } from '../domaine/dates';
 import {
   cadreZoome,
-  decouperPages,
   hauteurPageNative,
-  LARGEUR_RENDU_NATIF,
   pageBornee,
-  pagesParNombre,
-  tranchesDuPdf,
-  pourcentageZoom,
   TAILLES_PAGE,
   zoomAjuste,
-  zoomMoins,
-  zoomPlus,
-  type MesuresFeuille,
   type ModeAjustement,
-  type TranchePage,
 } from './apercu-mise-en-page';
 import { ApercuFeuille } from './ApercuFeuille';
+import {
+  usePagination,
+  useRenduNatif,
+  type PaginerPdf,
+  type ResultatPdfApercu,
+} from './apercu-pages';
+import { BarreZoomApercu } from './BarreZoomApercu';
 import {
   LIBELLES_ORIENTATION_COURTS,
   type DocumentA4,
   type OrientationA4,
   type TypeDocument,
 } from './modele';
-import {
-  partagerFichier,
-  rendrePagesPdf,
-  renduPdfNatifDisponible,
-  type PagePdfRendue,
-} from './sorties';
-import type { PagesPdf } from './pdf-a4';
+import { partagerFichier } from './sorties';
 import './Apercu.css';
-
-export interface ResultatPdfApercu {
-  ok: boolean;
-  base64?: string;
-}
 
 export interface ProprietesApercu {
   document: DocumentA4;
@@ -57,118 +44,7 @@ export interface ProprietesApercu {
   onFermer: () => void;
   statutOperation?: string;
   /** Lays out the document's PDF and tells where its rows fall, so that the pages match it. */
-  paginerPdf?: (document: DocumentA4) => Promise<PagesPdf>;
-}
-
-interface RenduNatif {
-  cle: string;
-  pages: PagePdfRendue[];
-  pdf: string | null;
-  enCours: boolean;
-}
-
-/** Native page images from the mobile host, dropped when a newer request or closing supersedes them. */
-function useRenduNatif(p: ProprietesApercu, cle: string): RenduNatif | null {
-  const [rendu, setRendu] = useState<RenduNatif | null>(null);
-  const { genererPdfBase64, orientation } = p;
-  useEffect(() => {
-    if (!genererPdfBase64 || !renduPdfNatifDisponible()) return undefined;
-    let actif = true;
-    const poser = (r: Omit<RenduNatif, 'cle'>) => actif && setRendu({ cle, ...r });
-    void (async () => {
-      poser({ pages: [], pdf: null, enCours: true });
-      let pdf: string | null = null;
-      try {
-        const resultat = await genererPdfBase64();
-        if (!resultat.ok || !resultat.base64) throw new Error('PDF indisponible');
-        pdf = resultat.base64;
-        const rendus = await rendrePagesPdf(pdf, LARGEUR_RENDU_NATIF[orientation]);
-        poser({ pages: rendus.ok ? rendus.pages : [], pdf, enCours: false });
-      } catch {
-        poser({ pages: [], pdf, enCours: false });
-      }
-    })();
-    return () => {
-      actif = false;
-    };
-  }, [genererPdfBase64, orientation, cle]);
-  return rendu && rendu.cle === cle ? rendu : null;
-}
-
-/** The parts of the hidden whole-document sheet, measured at their natural size. */
-function mesurerFeuille(boite: HTMLElement, hauteurPage: number): MesuresFeuille | null {
-  const feuille = boite.querySelector<HTMLElement>('.riviro-feuille');
-  const pied = feuille?.querySelector<HTMLElement>('.riviro-feuille-pied');
-  if (!feuille || !pied) return null;
-  const st = getComputedStyle(feuille);
-  const px = (v: string) => Number.parseFloat(v) || 0;
-  const rect = (el: Element) => el.getBoundingClientRect();
-  const haut = rect(feuille).top + px(st.paddingTop);
-  const avantPied = pied.previousElementSibling;
-  const espacePied = avantPied ? px(getComputedStyle(avantPied).marginBottom) : 0;
-  const table = feuille.querySelector('table');
-  const corps = table?.tBodies[0];
-  const finTableau = corps ? rect(corps).bottom : rect(pied).top - espacePied;
-  return {
-    hauteurUtile: hauteurPage - px(st.paddingTop) - px(st.paddingBottom),
-    tete: (table ? rect(table).top : finTableau) - haut,
-    enteteTableau: table?.tHead ? rect(table.tHead).height : 0,
-    lignes: corps ? [...corps.rows].map((tr) => rect(tr).height) : [],
-    queue: Math.max(0, rect(pied).top - espacePied - finTableau),
-    pied: rect(pied).height + espacePied,
-  };
-}
-
-/**
- * The rows of each page: where the PDF's own layout puts them when the caller can lay it out;
- * meanwhile (or without it) cut by the measured heights of the hidden sheet; until that is
- * measured, by a fixed number of rows.
- */
-function usePagination(
-  doc: DocumentA4,
-  orientation: OrientationA4,
-  typeDocument: TypeDocument,
-  boite: RefObject<HTMLDivElement | null>,
-  paginerPdf: ProprietesApercu['paginerPdf'],
-): readonly TranchePage[] {
-  // Callers may compose the document again at every drawing: its content is what counts.
-  const cle = useMemo(
-    () => JSON.stringify([orientation, typeDocument, doc]),
-    [doc, orientation, typeDocument],
-  );
-  const actuel = useRef({ doc, orientation });
-  useLayoutEffect(() => {
-    actuel.current = { doc, orientation };
-  });
-  const [duPdf, setDuPdf] = useState<{ cle: string; pages: TranchePage[] } | null>(null);
-  const [mesure, setMesure] = useState<{ cle: string; pages: TranchePage[] } | null>(null);
-  useEffect(() => {
-    if (!paginerPdf) return undefined;
-    let actif = true;
-    const { doc: d, orientation: o } = actuel.current;
-    paginerPdf({ ...d, orientation: o }).then(
-      (r) => actif && setDuPdf({ cle, pages: tranchesDuPdf(r.pages, r.lignes) }),
-      () => undefined,
-    );
-    return () => {
-      actif = false;
-    };
-  }, [cle, paginerPdf]);
-  const hauteurPage = TAILLES_PAGE[orientation].hauteur;
-  useLayoutEffect(() => {
-    const el = boite.current;
-    if (!el || typeof ResizeObserver !== 'function') return undefined;
-    // Called once the sheet is laid out, and again when its size changes (fonts loaded).
-    const observateur = new ResizeObserver(() => {
-      const m = mesurerFeuille(el, hauteurPage);
-      if (m) setMesure({ cle, pages: decouperPages(m) });
-    });
-    observateur.observe(el);
-    return () => observateur.disconnect();
-  }, [cle, hauteurPage, boite]);
-  if (duPdf?.cle === cle) return duPdf.pages;
-  if (mesure?.cle === cle) return mesure.pages;
-  return pagesParNombre(doc.lignes.length, orientation);
+  paginerPdf?: PaginerPdf;
 }
 
 /** A line icon drawn in the button's text colour, so that it follows the theme. */
@@ -196,7 +72,7 @@ export function Apercu(p: ProprietesApercu) {
   const refScene = useRef<HTMLDivElement>(null);
   const refFeuille = useRef<HTMLDivElement>(null);
   const refMesure = useRef<HTMLDivElement>(null);
-  const natif = useRenduNatif(p, cle);
+  const natif = useRenduNatif(p.genererPdfBase64, orientation, cle);
   const tranches = usePagination(doc, orientation, p.typeDocument, refMesure, p.paginerPdf);
 
   // A new orientation or title starts again on the first page, fitted to the width.
@@ -332,99 +208,19 @@ export function Apercu(p: ProprietesApercu) {
             <Icone nom="fermer" /> Fermer
           </button>
         </div>
-        <div className="riviro-apercu-barre-zoom" data-testid="barre-doc-zoom">
-          <div role="radiogroup" aria-label="Orientation A4" className="riviro-apercu-groupe">
-            {(['portrait', 'landscape'] as const).map((o) => (
-              <button
-                key={o}
-                type="button"
-                role="radio"
-                aria-checked={orientation === o}
-                className={orientation === o ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
-                data-testid={`orientation-apercu-${o}`}
-                onClick={() => o !== orientation && p.onChangerOrientation(o)}
-              >
-                {LIBELLES_ORIENTATION_COURTS[o]}
-              </button>
-            ))}
-          </div>
-          <div className="riviro-apercu-groupe riviro-apercu-groupe-zoom">
-            <button
-              type="button"
-              className="riviro-btn"
-              aria-label="Zoom arrière"
-              data-testid="doc-zoom-moins"
-              onClick={() => changerZoom(zoomMoins(zoom))}
-            >
-              −
-            </button>
-            <span className="riviro-apercu-pourcentage" data-testid="doc-zoom-pct">
-              {pourcentageZoom(zoom)}
-            </span>
-            <button
-              type="button"
-              className="riviro-btn"
-              aria-label="Zoom avant"
-              data-testid="doc-zoom-plus"
-              onClick={() => changerZoom(zoomPlus(zoom))}
-            >
-              +
-            </button>
-            <button
-              type="button"
-              title="Ajuster à la largeur"
-              aria-pressed={mode === 'width'}
-              className={mode === 'width' ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
-              data-testid="doc-zoom-fit"
-              onClick={() => ajuster('width')}
-            >
-              Largeur
-            </button>
-            <button
-              type="button"
-              title="Ajuster à la page entière"
-              aria-pressed={mode === 'page'}
-              className={mode === 'page' ? 'riviro-btn riviro-btn-principal' : 'riviro-btn'}
-              data-testid="doc-zoom-page"
-              onClick={() => ajuster('page')}
-            >
-              Page
-            </button>
-            <button
-              type="button"
-              className="riviro-btn riviro-apercu-btn-plein-ecran"
-              aria-pressed={pleinEcran}
-              data-testid="doc-plein-ecran"
-              onClick={() => setPleinEcran((v) => !v)}
-            >
-              {pleinEcran ? 'Réduire' : 'Plein écran'}
-            </button>
-          </div>
-          <div className="riviro-apercu-groupe riviro-apercu-groupe-pages">
-            <button
-              type="button"
-              className="riviro-btn"
-              disabled={page === 0}
-              data-testid="doc-page-prec"
-              onClick={() => setPage(page - 1)}
-            >
-              Préc.
-            </button>
-            <span data-testid="doc-page-ind">
-              <span className="riviro-apercu-mot-page">Page </span>
-              {page + 1} / {nombrePages}
-            </span>
-            <button
-              type="button"
-              className="riviro-btn"
-              disabled={page >= nombrePages - 1}
-              data-testid="doc-page-suiv"
-              onClick={() => setPage(page + 1)}
-            >
-              Suiv.
-            </button>
-          </div>
-        </div>
+        <BarreZoomApercu
+          orientation={orientation}
+          zoom={zoom}
+          mode={mode}
+          pleinEcran={pleinEcran}
+          page={page}
+          nombrePages={nombrePages}
+          onChangerOrientation={p.onChangerOrientation}
+          onZoom={changerZoom}
+          onAjuster={ajuster}
+          onPleinEcran={() => setPleinEcran((v) => !v)}
+          onPage={setPage}
+        />
         <div
           className="riviro-apercu-scene"
           ref={refScene}
