@@ -5,7 +5,10 @@
 import { operationsConflitsWifi } from './conflits-wifi';
 import { base64DeTexte, enregistrerFichier } from '../documents/sorties';
 import { TABLE_FACTURES } from '../domaine/factures';
-import { facturesEntrantesAdmises } from '../magasin/store-facturation';
+import {
+  changementsEntrantsProteges,
+  facturesEntrantesAdmises,
+} from '../magasin/store-facturation';
 import { nouvelUuid } from '../outils/uuid';
 import { MODULES, TABLES_MODULES } from '../domaine/catalogue';
 import {
@@ -154,6 +157,7 @@ export async function importerPaquet(
     pair && appareilLocal ? lireBasesAppareil(paquet.bases[appareilLocal]) : undefined;
   const portee = [...TABLES_MODULES, 'meta', 'journal'];
   let ecartees = 0;
+  let proteges = 0;
   try {
     // Invoices another post numbered never enter a base that numbers its own. Sorted before
     // the transaction: that reading is not a database request of it.
@@ -163,6 +167,10 @@ export async function importerPaquet(
       paquet.tables.set(TABLE_FACTURES, tri.admises);
       ecartees = tri.ecartees;
     }
+    const garde = await changementsEntrantsProteges(paquet.tables, paquet.tombstones);
+    paquet.tables = garde.tables;
+    paquet.tombstones = garde.marques;
+    proteges = garde.ecartes;
     const conflits = await enTransaction(portee, async (tx) => {
       const trouves: ConflitSync[] = [];
       if (paquet.tombstones.length > 0) {
@@ -216,6 +224,9 @@ export async function importerPaquet(
       messageSynchronisation(bilan) +
       (ecartees > 0
         ? ` ${ecartees} facture(s) numérotée(s) sur un autre poste écartée(s) : les numéros de facture ne se donnent que sur ce poste.`
+        : '') +
+      (proteges > 0
+        ? ` ${proteges} changement(s) d'une facture numérotée ou d'un règlement écarté(s)\u00a0: ils ne se font que sur le poste de facturation.`
         : '');
     return { ok: true, message, bilan, conflits };
   } catch (erreur) {

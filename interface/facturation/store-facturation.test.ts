@@ -274,6 +274,49 @@ describe('gardes', () => {
     expect((await factures())[0].emetteur).not.toBe('POSTE-AUTRE');
   });
 
+  it('a package neither deletes nor takes the number back from an invoice or a payment record', async () => {
+    const [, , libre] = await contrats(3);
+    await run('2027-01', '05/01/2027');
+    const avant = await factures();
+    const [f1, f2] = avant;
+    await enregistrerReglement(
+      f1.id,
+      { date: '10/01/2027', montant: '1000', mode: 'Espèces', reference: '' },
+      'Patron',
+      'FCFA',
+    );
+    const [piece] = await tableBrute(T5);
+    const stockee = (await tableBrute(T1)).find((x) => x.id === f2.id) as Fiche;
+    // Another device deleted the drafts before the numbers reached it, and edited one of them.
+    const brouillon = {
+      ...stockee,
+      facture_numero: '',
+      version_enregistrement: Number(stockee.version_enregistrement) + 5,
+    };
+    const marque = (table: string, id: string) => ({
+      table,
+      id,
+      deleted_at: '2027-01-11T00:00:00.000Z',
+      deleted_by: 'Autre',
+    });
+    const paquet = texteJsonIndente(
+      construirePaquet('SEC-AUTRE', '2027-01-11T00:00:00.000Z', new Map([[T1, [brouillon]]]), [
+        marque(T1, f1.id),
+        marque(T5, String(piece.id)),
+        marque(T1, libre.id),
+      ]),
+    );
+    const r = await importerPaquet(paquet, 'Patron');
+    expect(r.ok).toBe(true);
+    expect(r.conflits).toEqual([]);
+    expect(r.message).toContain('1 supprimé(s)');
+    expect(r.message).toContain("3 changement(s) d'une facture numérotée ou d'un règlement");
+    const numeros = (fs: Facture[]) => fs.map((f) => `${f.id}:${f.numero}`).sort();
+    expect(numeros(await factures())).toEqual(numeros(avant));
+    expect((await tableBrute(T5)).map((x) => x.id)).toEqual([piece.id]);
+    expect((await tableBrute(T1)).some((x) => x.id === libre.id)).toBe(false);
+  });
+
   it('protects numbered invoices and payment records from outside changes', async () => {
     const [c] = await contrats(1);
     await run('2027-01', '05/01/2027');

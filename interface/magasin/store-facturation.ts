@@ -9,10 +9,11 @@ import { ajouterEntreesJournal, type EntreeAJournaliser } from './journal';
 import { nouvelUuid } from '../outils/uuid';
 import { apresValidation, enTransaction, magasin } from './store-base';
 import { CLE_TOMBSTONES } from './store-schema';
-import { fusionnerListes, listeTombstones } from './store-tombstones';
+import { fusionnerListes, listeTombstones, type Tombstone } from './store-tombstones';
 import type { Fiche } from '../domaine/types';
 import type { DelaisPaiement } from '../domaine/delais';
 import {
+  MEMBRES_CAISSE,
   MEMBRES_FACTURE,
   TABLE_CAISSE,
   TABLE_FACTURES,
@@ -488,6 +489,47 @@ export async function facturesEntrantesAdmises(
     (f) => !estFactureNumerotee(f) || f[MEMBRES_FACTURE.emetteur] === code,
   );
   return { admises, ecartees: entrantes.length - admises.length };
+}
+
+/**
+ * Sets aside what a package would do to a numbered invoice or a payment's cash record stored
+ * here: a deletion marker naming it, or a version that does not carry the same invoice number
+ * (or the same payment). Such a version is an older draft edited elsewhere: storing it, or
+ * offering it in a conflict, would take a given number back. Versions that carry the same
+ * number (the invoicing post's own updates) go through as usual.
+ */
+export async function changementsEntrantsProteges(
+  tables: ReadonlyMap<string, readonly Fiche[]>,
+  marques: readonly Tombstone[],
+): Promise<{ tables: Map<string, Fiche[]>; marques: Tombstone[]; ecartes: number }> {
+  const gardes: [string, (f: Readonly<Record<string, unknown>>) => boolean, string][] = [
+    [TABLE_FACTURES, estFactureNumerotee, MEMBRES_FACTURE.numero],
+    [TABLE_CAISSE, estPieceDeReglement, MEMBRES_CAISSE.facture],
+  ];
+  const sortie = new Map<string, Fiche[]>([...tables].map(([t, f]) => [t, [...f]]));
+  let restantes = [...marques];
+  let ecartes = 0;
+  for (const [table, garde, membre] of gardes) {
+    const entrantes = sortie.get(table) ?? [];
+    const visees = restantes.filter((m) => m.table === table).map((m) => m.id);
+    const ids = [...new Set([...entrantes.map((f) => f.id), ...visees])];
+    if (ids.length === 0) continue;
+    const locales = await magasin().table<Fiche, string>(table).bulkGet(ids);
+    const protegees = new Map<string, Fiche>();
+    locales.forEach((f) => {
+      if (f !== undefined && garde(f)) protegees.set(f.id, f);
+    });
+    if (protegees.size === 0) continue;
+    const admises = entrantes.filter((f) => {
+      const locale = protegees.get(f.id);
+      return locale === undefined || (garde(f) && f[membre] === locale[membre]);
+    });
+    const gardees = restantes.filter((m) => m.table !== table || !protegees.has(m.id));
+    ecartes += entrantes.length - admises.length + restantes.length - gardees.length;
+    if (sortie.has(table)) sortie.set(table, admises);
+    restantes = gardees;
+  }
+  return { tables: sortie, marques: restantes, ecartes };
 }
 
 /**
