@@ -102,6 +102,8 @@ ShellFenetre::ShellFenetre(const ContexteApplication& contexte, const TableComma
   boucle_ = g_main_loop_new(nullptr, FALSE);
   g_signal_connect(fenetre_, "destroy", G_CALLBACK(surDestruction), this);
   g_signal_connect(fenetre_, "close-request", G_CALLBACK(surDemandeFermeture), this);
+  g_signal_connect(vue_, "script-dialog", G_CALLBACK(demanderAvantDechargement), fenetre_);
+  g_signal_connect(vue_, "close", G_CALLBACK(surFermeturePermise), this);
 }
 
 ShellFenetre::~ShellFenetre() {
@@ -139,8 +141,9 @@ void ShellFenetre::fermer() {
 }
 
 // The page's close-time work (an automatic backup) before a close the user asked for: the page's
-// `riviroAvantFermeture` is awaited, then the window closes whatever happened, after
-// DELAI_FERMETURE_MS at the latest. `fermer()` closes at once.
+// `riviroAvantFermeture` is awaited, after DELAI_FERMETURE_MS at the latest; then the engine is
+// asked to close the page, which first asks the user when a form holds unsaved changes (the
+// page's "beforeunload"), and the window closes unless the user stays. `fermer()` closes at once.
 namespace {
 constexpr const char* AVANT_FERMETURE =
     "if (typeof window.riviroAvantFermeture === 'function') {"
@@ -190,7 +193,13 @@ void ShellFenetre::terminerFermeture() {
     g_cancellable_cancel(attentePage_);
     g_clear_object(&attentePage_);
   }
-  fermer();
+  if (vue_ != nullptr) {
+    webkit_web_view_try_close(vue_);  // "close" follows, unless the user stays
+  }
+}
+
+void ShellFenetre::surFermeturePermise(WebKitWebView*, gpointer shell) {
+  static_cast<ShellFenetre*>(shell)->fermer();
 }
 
 void ShellFenetre::surDestruction(GtkWidget*, gpointer shell) {

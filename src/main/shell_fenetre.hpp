@@ -20,6 +20,18 @@ inline constexpr const char* HOTE_DOCUMENTS = "app";
 /// The address of a document of the window, e.g. "riviro://app/index.html".
 [[nodiscard]] std::string adresseDocument(const std::string& document);
 
+/// The question asked before the page is unloaded (the window closed, a reload) while it holds
+/// unsaved changes: the name of its window, and its text.
+inline constexpr const char* NOM_QUESTION_FERMETURE = "question-fermeture";
+inline constexpr const char* TEXTE_QUESTION_FERMETURE =
+    "Un formulaire contient des modifications non enregistrées. Si vous quittez maintenant, elles "
+    "ne seront pas enregistrées : vous les retrouverez en brouillon en rouvrant ce formulaire.";
+
+/// The web view's "script-dialog" handler: answers the engine's before-unload question with a
+/// dialog of ours, modal over `fenetre`; every other kind of dialog is left to the engine.
+gboolean demanderAvantDechargement(WebKitWebView* vue, WebKitScriptDialog* dialogue,
+                                   gpointer fenetre);
+
 /// One window "main" and its web view. Needs GTK initialised; the context and the command
 /// table must outlive it.
 class ShellFenetre {
@@ -48,6 +60,7 @@ class ShellFenetre {
   static gboolean surDemandeFermeture(GtkWindow* fenetre, gpointer shell);
   static void surReponsePage(GObject* vue, GAsyncResult* resultat, gpointer shell);
   static gboolean surDelaiFermeture(gpointer shell);
+  static void surFermeturePermise(WebKitWebView* vue, gpointer shell);
   void terminerFermeture();
 
   const ContexteApplication& contexte_;

@@ -22,3 +22,5 @@ echo "== fermeture demandée, la page répond après 1,5 s"
 sous_xvfb "$programme" --fermeture-utilisateur lente
 echo "== fermeture demandée, la page ne répond pas"
 sous_xvfb "$programme" --fermeture-utilisateur muette
+echo "== fermeture demandée avec une saisie en cours"
+sous_xvfb "$programme" --fermeture-utilisateur saisie

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -537,12 +538,141 @@ constexpr const char* PAGE_MUETTE = R"(
   window.riviroAvantFermeture = () => window.attenteSansFin;
   return true;)";
 
+// --fermeture-utilisateur saisie: a form holds typed text (a real key typed on the display,
+// which the engine needs before it asks anything) when the user closes the window. Our French
+// question must appear; "Continuer la saisie" keeps the window and the text; a second close
+// answered "Fermer quand même" closes it.
+struct FermetureAvecSaisie {
+  int questions = 0;
+  bool texteGardeApresRester = false;
+  bool fermeeApresQuitter = false;
+  std::string texteQuestion;
+} saisieEnCours;
+
+GtkWidget* widgetNomme(GtkWidget* racine, std::string_view nom) {
+  if (racine == nullptr || nom == gtk_widget_get_name(racine)) {
+    return racine;
+  }
+  for (GtkWidget* e = gtk_widget_get_first_child(racine); e != nullptr;
+       e = gtk_widget_get_next_sibling(e)) {
+    if (GtkWidget* trouve = widgetNomme(e, nom); trouve != nullptr) {
+      return trouve;
+    }
+  }
+  return nullptr;
+}
+
+GtkWidget* attendreQuestion() {
+  const auto fin = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(ShellFenetre::DELAI_FERMETURE_MS + 5000);
+  while (std::chrono::steady_clock::now() < fin) {
+    GListModel* fenetres = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(fenetres); ++i) {
+      auto* f = static_cast<GtkWidget*>(g_list_model_get_item(fenetres, i));
+      g_object_unref(f);  // the list keeps its own reference
+      if (std::string_view(gtk_widget_get_name(f)) == NOM_QUESTION_FERMETURE &&
+          gtk_widget_get_visible(f)) {
+        return f;
+      }
+    }
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return nullptr;
+}
+
+void repondreQuestion(const char* bouton) {
+  GtkWidget* question = attendreQuestion();
+  if (question == nullptr) {
+    return;
+  }
+  ++saisieEnCours.questions;
+  // The text is the label that wraps; its presence is what the user reads.
+  std::function<void(GtkWidget*)> lire = [&lire](GtkWidget* w) {
+    if (GTK_IS_LABEL(w) && gtk_label_get_wrap(GTK_LABEL(w))) {
+      saisieEnCours.texteQuestion = gtk_label_get_text(GTK_LABEL(w));
+    }
+    for (GtkWidget* e = gtk_widget_get_first_child(w); e != nullptr;
+         e = gtk_widget_get_next_sibling(e)) {
+      lire(e);
+    }
+  };
+  lire(question);
+  GtkWidget* cible = widgetNomme(question, bouton);
+  if (cible != nullptr) {
+    g_signal_emit_by_name(cible, "clicked");
+  }
+}
+
+void fermerAvecSaisie() {
+  const auto r = page(std::string(OUTILS_PAGE) + R"(
+    await attendre(() => q('init-identifiant') || q('laterale-module1') || q('ecran-connexion'));
+    if (q('init-identifiant')) {
+      saisir(q('init-identifiant'), 'Patron');
+      saisir(q('init-pin'), '482913');
+      q('init-creer').click();
+    } else if (q('ecran-connexion')) {
+      saisir(q('connexion-pin'), '482913');
+      q('connexion-deverrouiller').click();
+    }
+    (await attendre(() => q('laterale-module1'))).click();
+    const texte = 'Tapé avant la fermeture';)" +
+                      FORMULAIRE_TAPE);
+  if (!r.as_object().contains("valeur")) {
+    std::printf("ÉCHEC : formulaire non ouvert : %s\n", boost::json::serialize(r).c_str());
+    return;
+  }
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::system("xdotool type --delay 40 xy");
+  }).detach();
+  page(std::string(OUTILS_PAGE) +
+       "await attendre(() => q('champ-nom_client').value.endsWith('xy')); return true;");
+
+  gtk_window_close(shellEnCours->fenetre());
+  repondreQuestion("question-fermeture-rester");
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < fin) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  if (shellEnCours->fenetre() != nullptr) {
+    const auto texte = page(std::string(OUTILS_PAGE) + "return q('champ-nom_client').value;");
+    saisieEnCours.texteGardeApresRester =
+        texte.as_object().contains("valeur") && texte.at("valeur") == "Tapé avant la fermeturexy";
+    gtk_window_close(shellEnCours->fenetre());
+    repondreQuestion("question-fermeture-quitter");
+    saisieEnCours.fermeeApresQuitter = true;  // checked once the loop has ended
+  }
+}
+
+int verifierFermetureAvecSaisie() {
+  std::printf("questions : %d ; texte gardé après « Continuer la saisie » : %s\n",
+              saisieEnCours.questions, saisieEnCours.texteGardeApresRester ? "oui" : "non");
+  std::printf("texte de la question : %s\n", saisieEnCours.texteQuestion.c_str());
+  const bool ok = saisieEnCours.questions == 2 && saisieEnCours.texteGardeApresRester &&
+                  saisieEnCours.fermeeApresQuitter &&
+                  saisieEnCours.texteQuestion == TEXTE_QUESTION_FERMETURE;
+  if (!ok) {
+    std::printf("ÉCHEC : la fermeture avec une saisie en cours n'a pas suivi la réponse\n");
+  }
+  return ok ? 0 : 1;
+}
+
 void fermerCommeUtilisateur(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnees) {
   auto* execution = static_cast<Execution*>(donnees);
   if (evenement != WEBKIT_LOAD_FINISHED || execution->lancee) {
     return;
   }
   execution->lancee = true;
+  if (modeFermeture == "saisie") {
+    g_idle_add(
+        [](gpointer) {
+          fermerAvecSaisie();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    return;
+  }
   g_idle_add(
       [](gpointer d) {
         auto* ex = static_cast<Execution*>(d);
@@ -556,6 +686,9 @@ void fermerCommeUtilisateur(WebKitWebView*, WebKitLoadEvent evenement, gpointer 
 }
 
 int verifierFermetureUtilisateur(int statut) {
+  if (modeFermeture == "saisie") {
+    return verifierFermetureAvecSaisie();
+  }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - fermetureUtilisateur)
                       .count();
