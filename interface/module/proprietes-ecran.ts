@@ -46,3 +46,6 @@ export interface ProprietesEcranModule {
   /** Opens the receivables screen (module 1's tools). */
   readonly surCreances?: () => void;
 }
+
+/** What the views get once the screen has filled in the list context's store. */
+export type ProprietesVuesModule = ProprietesEcranModule & { readonly memoire: MemoireContextes };
