@@ -1,55 +1,31 @@
 // The single root of the interface: boots, decides the entry screen, holds the session, the
 // navigation and the device adaptation, and hosts the application frame.
 
-import {
-  useCallback,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  useSyncExternalStore,
-} from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Compte } from '../domaine/comptes';
 import { droitsRole } from '../domaine/droits';
-import { EcranConnexion } from '../accounts/EcranConnexion';
-import { EcranInitialisation } from '../accounts/EcranInitialisation';
 import type { EtatDialogueSauvegarde } from '../accounts/DialogueSauvegarde';
 import { ModaleConflitsSync } from '../accounts/ModaleConflitsSync';
 import { useEtatEquipe } from '../accounts/etat-equipe';
 import {
   MESSAGE_DECONNEXION_SECONDAIRE,
   RAISON_VERROU_MANUEL,
-  creerSurveillanceVerrou,
   effacerMarqueSession,
   marquerSession,
 } from '../accounts/session';
 import type { Structure } from '../domaine/structure';
-import { resoudreConflit } from '../accounts/sync';
-import type { ChoixConflit } from '../accounts/sync-paquet';
-import type { ConflitSync } from '../magasin/conflit-sync';
 import { MODULES } from '../domaine/catalogue';
-import { chargerExemples, reouvrirMagasin } from '../magasin/store';
-import { MESSAGES_MAGASIN, messageErreurMagasin } from '../magasin/store-erreurs';
-import { demarrerSauvegardesAuto } from '../accounts/sauvegarde-auto-planif';
-import { sauvegarderAutomatiquement } from '../accounts/sauvegarde-auto';
-import { surMomentsDeSauvegarde } from '../hote/fenetre-navigateur';
+import { chargerExemples } from '../magasin/store';
 import { lireComptes } from '../magasin/store-comptes';
-import { lireToken } from '../collaboration/client';
-import { ConflitWifiRenouvele, ecouterConflitsWifi } from '../accounts/conflits-wifi';
-import { EcranRejoindre } from '../collaboration/EcranRejoindre';
 import { BanniereWifi } from '../collaboration/BanniereWifi';
-import { hotePresent, lireStatut } from '../serveur-wifi/hote-wifi';
-import { PERIODE_CYCLE_MS, serveurProprietaire } from '../serveur-wifi/proprietaire';
-import { PERIODE_SONDAGE_MS, SessionSecondaire } from '../collaboration/session-secondaire';
 import { Cadre } from './Cadre';
 import type { ActionsCadre } from './actions-cadre';
 import { Chargement, EchecDemarrage } from './Chargement';
 import { compterDepuisTables, compterFiches } from './comptage';
 import { useClavier, useCompact, useDensite, useTheme } from '../composants/crochets';
-import { demarrer, suivreDemarrage, type ResultatDemarrage } from './demarrage';
+import type { ResultatDemarrage } from './demarrage';
 import { EcranCourant } from './EcranCourant';
-import { EnTeteEntree } from './EnTete';
+import { EntreeApp } from './EntreeApp';
 import type { IdEcran } from './ecrans';
 import {
   afficherAccueil,
@@ -60,7 +36,6 @@ import {
   etatInitial,
   fermerMenus,
   naviguer,
-  profondeurRetour,
   quitterSansEnregistrer,
   signalerModifications,
   signalerVue,
@@ -68,8 +43,11 @@ import {
 } from './navigation';
 import { retour, useRetour } from './retour';
 import { themeInverse } from '../composants/theme';
-import { suivreHistorique, type SynchroHistorique } from './historique-navigateur';
-import { nombreDialogues, suivreDialogues } from '../outils/dialogue';
+import { useAppareilPrincipal } from './useAppareilPrincipal';
+import { useAppareilSecondaire, useSessionWifi } from './useAppareilSecondaire';
+import { useConflitsSync } from './useConflitsSync';
+import { useDemarrageApp } from './useDemarrageApp';
+import { useHistoriqueRetour } from './useHistoriqueRetour';
 
 interface Session {
   compte: Compte | null;
@@ -78,7 +56,6 @@ interface Session {
 }
 
 export function App() {
-  const [boot, setBoot] = useState<ResultatDemarrage | null>(null);
   const [session, setSession] = useState<Session>({ compte: null, verrouille: false, raison: '' });
   const [comptes, setComptes] = useState<Compte[]>([]);
   const [structure, setStructure] = useState<Structure | null>(null);
@@ -86,34 +63,27 @@ export function App() {
   const [nav, setNav] = useState(() => etatInitial(MODULES[0].id));
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [formation, setFormation] = useState(false);
-  const [echec, setEchec] = useState<string | null>(null);
-  const [essai, setEssai] = useState(0);
-  const [conflits, setConflits] = useState<ConflitSync[]>([]);
   const [sauvegarde, setSauvegarde] = useState<EtatDialogueSauvegarde | null>(null);
   const equipe = useEtatEquipe();
   const afficherMessageEquipe = equipe.afficherMessage;
   const comptesChanges = equipe.comptesChanges;
   const [revisionDonnees, setRevisionDonnees] = useState(0);
 
-  // A secondary device's collaboration session, and the owner's collaboration server.
-  const sessionWifi = useMemo(() => new SessionSecondaire(), []);
-  const etatWifi = useSyncExternalStore(
-    useCallback((abonne: () => void) => sessionWifi.abonner(abonne), [sessionWifi]),
-    () => sessionWifi.lire(),
-  );
-  const statutServeur = useSyncExternalStore(
-    useCallback((abonne: () => void) => serveurProprietaire.abonner(abonne), []),
-    () => serveurProprietaire.lire(),
-  );
+  // A secondary device's collaboration session.
+  const wifi = useSessionWifi();
+  const { sessionWifi, etatWifi } = wifi;
+
+  const ouvrirApplication = useCallback((r: ResultatDemarrage) => {
+    setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
+    setComptes(r.comptes);
+    setStructure(r.structure);
+    setComptesParModule(r.comptesParModule);
+  }, []);
+  const { boot, echec, reessayer } = useDemarrageApp(sessionWifi, ouvrirApplication);
 
   const charge = boot !== null;
   const estSecondaire = boot?.detection.estSecondaire === true;
-  const compteWifi = useMemo(
-    () =>
-      etatWifi.compte ? ({ sel_hex: '', pin_hash_hex: '', ...etatWifi.compte } as Compte) : null,
-    [etatWifi.compte],
-  );
-  const compteSession = estSecondaire ? compteWifi : session.compte;
+  const compteSession = estSecondaire ? wifi.compteWifi : session.compte;
   const compteConnecte =
     compteSession && (estSecondaire || !session.verrouille) ? compteSession : null;
   const compteId = compteConnecte?.id ?? null;
@@ -137,80 +107,12 @@ export function App() {
     compterFiches().then(setComptesParModule, () => undefined);
   }, []);
 
-  // After a local change, an account change or a settings change: publish at once.
-  const synchroniserServeur = useCallback(() => {
-    if (serveurProprietaire.doitTourner()) void serveurProprietaire.cycle();
-  }, []);
-
-  const donneesChangees = useCallback(() => {
-    recompter();
-    synchroniserServeur();
-  }, [recompter, synchroniserServeur]);
-
-  useEffect(() => {
-    serveurProprietaire.rappels = {
-      surComptes: () => {
-        void lireComptes().then(setComptes, () => undefined);
-        comptesChanges();
-      },
-      surDonnees: () => {
-        recompter();
-        setRevisionDonnees((n) => n + 1);
-      },
-      // A record pulled again replaces its pending conflict (the newest version to compare).
-      surConflits: (nouveaux) =>
-        setConflits((l) => [
-          ...l.filter((c) => !nouveaux.some((n) => n.table === c.table && n.id === c.id)),
-          ...nouveaux,
-        ]),
-    };
-  }, [recompter, comptesChanges]);
-
-  useEffect(() => {
-    let actif = true;
-    // A secondary device resumes its session, the main device reads the server's status, then
-    // the application opens.
-    const ouvrir = async (r: ResultatDemarrage) => {
-      if (r.detection.estSecondaire) {
-        const token = lireToken();
-        if (token) await sessionWifi.reprendre(token);
-      } else if (r.etatServeur !== null) {
-        serveurProprietaire.initialiser(lireStatut(r.etatServeur));
-      }
-      if (!actif) return;
-      // A database that answers after the delay opens the application by itself.
-      setEchec(null);
-      setSession({ compte: r.compteSession, verrouille: r.verrouille, raison: r.raison });
-      setComptes(r.comptes);
-      setStructure(r.structure);
-      setComptesParModule(r.comptesParModule);
-      setBoot(r);
-    };
-    const arreter = suivreDemarrage(demarrer(), {
-      surResultat: (r) => void ouvrir(r),
-      surEchec: (erreur) => setEchec(messageErreurMagasin(erreur)),
-      surDelai: () => setEchec(MESSAGES_MAGASIN.delai),
-    });
-    return () => {
-      actif = false;
-      arreter();
-    };
-  }, [essai, sessionWifi]);
-
-  const reessayer = () => {
-    reouvrirMagasin();
-    setEchec(null);
-    setEssai((n) => n + 1);
-  };
-
-  // What follows a screen change: scroll to the top, recount on the dashboard.
-  const numeroVu = useRef(0);
-  useEffect(() => {
-    if (nav.numero === numeroVu.current) return;
-    numeroVu.current = nav.numero;
-    if (nav.defilerEnHaut) window.scrollTo(0, 0);
-    if (nav.ecran === 'accueil') recompter();
-  }, [nav.numero, nav.defilerEnHaut, nav.ecran, recompter]);
+  const conflits = useConflitsSync({
+    utilisateur: compteSession?.identifiant ?? '',
+    estSecondaire,
+    recompter,
+    afficherMessage: afficherMessageEquipe,
+  });
 
   const verrouiller = useCallback((raison: string) => {
     effacerMarqueSession();
@@ -222,94 +124,55 @@ export function App() {
     lireComptes().then(setComptes, () => undefined);
   }, []);
 
-  // Automatic backups on the main device, from start-up to the window's close.
-  useEffect(
-    () => (charge && !estSecondaire ? demarrerSauvegardesAuto() : undefined),
-    [charge, estSecondaire],
-  );
-  // A window that is a browser (Windows) cannot wait at its close: the page backs up itself.
-  useEffect(
-    () =>
-      charge && !estSecondaire
-        ? surMomentsDeSauvegarde(() => void sauvegarderAutomatiquement('fermeture'))
-        : undefined,
-    [charge, estSecondaire],
-  );
+  // What the server's cycle reports: accounts changed, records pulled, conflicts met.
+  const comptesServeur = useCallback(() => {
+    void lireComptes().then(setComptes, () => undefined);
+    comptesChanges();
+  }, [comptesChanges]);
+  const donneesServeur = useCallback(() => {
+    recompter();
+    setRevisionDonnees((n) => n + 1);
+  }, [recompter]);
+  const { synchroniserServeur } = useAppareilPrincipal({
+    charge,
+    estSecondaire,
+    compteId,
+    verrouiller,
+    surComptes: comptesServeur,
+    surDonnees: donneesServeur,
+    surConflits: conflits.remplacer,
+  });
 
-  // Conflicts met by the collaboration client join the pending list, oldest first.
-  useEffect(() => ecouterConflitsWifi((c) => setConflits((l) => [...l, c])), []);
+  const donneesChangees = useCallback(() => {
+    recompter();
+    synchroniserServeur();
+  }, [recompter, synchroniserServeur]);
+
+  // What follows a screen change: scroll to the top, recount on the dashboard.
+  const numeroVu = useRef(0);
+  useEffect(() => {
+    if (nav.numero === numeroVu.current) return;
+    numeroVu.current = nav.numero;
+    if (nav.defilerEnHaut) window.scrollTo(0, 0);
+    if (nav.ecran === 'accueil') recompter();
+  }, [nav.numero, nav.defilerEnHaut, nav.ecran, recompter]);
+
+  useAppareilSecondaire({
+    wifi,
+    charge,
+    estSecondaire,
+    conflitsEnAttente: conflits.conflits.length > 0,
+  });
 
   const dialogues = useMemo(
     () => ({
       sauvegardeOuverte: sauvegarde !== null,
-      conflitsEnAttente: conflits.length > 0,
+      conflitsEnAttente: conflits.conflits.length > 0,
       fermerSauvegarde: () => setSauvegarde(null),
-      effacerConflits: () => setConflits([]),
+      effacerConflits: conflits.effacer,
     }),
-    [sauvegarde, conflits.length],
+    [sauvegarde, conflits.conflits.length, conflits.effacer],
   );
-
-  const identifiantSession = compteSession?.identifiant ?? '';
-  const resoudre = useCallback(
-    async (conflit: ConflitSync, choix: ChoixConflit) => {
-      let message: string | null;
-      try {
-        message = await resoudreConflit(conflit, choix, {
-          utilisateur: identifiantSession,
-          estSecondaire,
-        });
-      } catch (erreur) {
-        if (erreur instanceof ConflitWifiRenouvele) {
-          // Changed again meanwhile: the same conflict, with the newest version to compare.
-          const renouvele = { ...conflit, distant: erreur.distant };
-          setConflits((l) => l.map((c) => (c === conflit ? renouvele : c)));
-          throw new Error(erreur.message);
-        }
-        throw erreur;
-      }
-      setConflits((l) => l.filter((c) => c !== conflit));
-      if (message) afficherMessageEquipe(message);
-      recompter();
-    },
-    [identifiantSession, estSecondaire, recompter, afficherMessageEquipe],
-  );
-
-  useEffect(() => {
-    if (!charge || !compteId || estSecondaire) return;
-    const surveillance = creerSurveillanceVerrou({ surVerrou: verrouiller });
-    return () => surveillance.arreter();
-  }, [charge, compteId, estSecondaire, verrouiller]);
-
-  // Secondary device with a session: 5 minutes without activity close it; every 4 s the queue
-  // is replayed or the snapshot refreshed.
-  const sessionOuverte = estSecondaire && etatWifi.token !== null && etatWifi.compte !== null;
-  useEffect(() => {
-    if (!charge || !sessionOuverte) return;
-    const surveillance = creerSurveillanceVerrou({
-      secondaire: true,
-      surVerrou: (raison) => void sessionWifi.deconnecter(raison),
-    });
-    const sondage = setInterval(() => void sessionWifi.sonder(), PERIODE_SONDAGE_MS);
-    return () => {
-      surveillance.arreter();
-      clearInterval(sondage);
-    };
-  }, [charge, sessionOuverte, sessionWifi]);
-
-  // The collaboration server moved to another port and everything queued here reached it: the
-  // page follows it, unless a conflict is still to be settled here.
-  const serveurDeplace = etatWifi.serveurDeplace;
-  useEffect(() => {
-    if (!serveurDeplace || !etatWifi.token || conflits.length > 0) return;
-    window.location.replace(sessionWifi.adresseSuivie(serveurDeplace));
-  }, [serveurDeplace, etatWifi.token, conflits.length, sessionWifi]);
-
-  // Main device with the server running: the pull-and-publish cycle every 2 s.
-  useEffect(() => {
-    if (!charge || estSecondaire || !statutServeur.actif || !hotePresent()) return;
-    const minuterie = setInterval(() => void serveurProprietaire.cycle(), PERIODE_CYCLE_MS);
-    return () => clearInterval(minuterie);
-  }, [charge, estSecondaire, statutServeur.actif]);
 
   const entree = ecranEntree({
     charge,
@@ -318,19 +181,7 @@ export function App() {
     verrouille: session.verrouille,
   });
   useRetour(nav, setNav, entree === 'application', dialogues);
-
-  // The browser's Back runs the back action: one history entry per level it can close.
-  const dialoguesOuverts = useSyncExternalStore(suivreDialogues, nombreDialogues);
-  const synchroHistorique = useRef<SynchroHistorique | null>(null);
-  useLayoutEffect(() => {
-    const synchro = suivreHistorique(retour);
-    synchroHistorique.current = synchro;
-    return () => synchro.arreter();
-  }, []);
-  const niveauxRetour = entree === 'application' ? profondeurRetour(nav) + dialoguesOuverts : 0;
-  useLayoutEffect(() => {
-    synchroHistorique.current?.fixer(niveauxRetour);
-  }, [niveauxRetour]);
+  useHistoriqueRetour(nav, entree === 'application');
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -373,38 +224,27 @@ export function App() {
   if (entree === 'chargement' || !boot || !structureCourante) return <Chargement />;
   if (entree !== 'application' || !compteSession) {
     return (
-      <div className="riviro-entree">
-        <EnTeteEntree compact={compact} />
-        {entree === 'initialisation' && (
-          <EcranInitialisation
-            surTerminee={(compte, nouvelle) => {
-              setComptes([compte]);
-              setStructure(nouvelle);
-              ouvrirSession(compte);
-              recompter();
-            }}
-          />
-        )}
-        {entree === 'connexion' && (
-          <EcranConnexion
-            comptes={comptes}
-            raison={session.raison}
-            structure={structureCourante}
-            surConnecte={ouvrirSession}
-          />
-        )}
-        {entree === 'rejoindre' && (
-          <EcranRejoindre
-            detection={boot.detection}
-            message={etatWifi.message}
-            surConnecte={(token, compte, structureServeur) => {
-              sessionWifi.ouvrir(token, compte, structureServeur);
-              setNav(afficherAccueil);
-              void sessionWifi.rafraichir();
-            }}
-          />
-        )}
-      </div>
+      <EntreeApp
+        entree={entree}
+        compact={compact}
+        comptes={comptes}
+        raison={session.raison}
+        structure={structureCourante}
+        detection={boot.detection}
+        messageWifi={etatWifi.message}
+        surInitialisee={(compte, nouvelle) => {
+          setComptes([compte]);
+          setStructure(nouvelle);
+          ouvrirSession(compte);
+          recompter();
+        }}
+        surConnecte={ouvrirSession}
+        surRejoint={(token, compte, structureServeur) => {
+          sessionWifi.ouvrir(token, compte, structureServeur);
+          setNav(afficherAccueil);
+          void sessionWifi.rafraichir();
+        }}
+      />
     );
   }
 
@@ -445,7 +285,7 @@ export function App() {
         surRecompter={donneesChangees}
         sauvegarde={sauvegarde}
         surSauvegarde={setSauvegarde}
-        surConflits={(nouveaux) => setConflits((l) => [...l, ...nouveaux])}
+        surConflits={conflits.ajouter}
         formation={formation}
         equipe={equipe}
         surComptes={setComptes}
@@ -466,9 +306,9 @@ export function App() {
         }}
       />
       <ModaleConflitsSync
-        conflits={conflits}
-        surResoudre={resoudre}
-        surReporter={() => setConflits([])}
+        conflits={conflits.conflits}
+        surResoudre={conflits.resoudre}
+        surReporter={conflits.effacer}
         devise={structureCourante.devise}
       />
     </Cadre>
