@@ -50,6 +50,9 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const replier = differentes.length > 0 && identiques.length > 0;
   const masquees = replier && identiquesPour !== cleConflit;
   const supprimee = conflit.supprimee !== undefined;
+  // This try's failure, else the last one kept with the conflict (before a reload, say).
+  const raison =
+    erreur || (conflit.raison && !enCours ? `Résolution impossible : ${conflit.raison}` : '');
 
   async function resoudre(choix: ChoixConflit) {
     if (enCours) return;
@@ -151,9 +154,14 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
             </button>
           )}
         </div>
-        {erreur !== '' && (
+        {conflit.avisStockage && (
+          <p className="riviro-error" role="alert" data-testid="avis-stockage-conflit">
+            {conflit.avisStockage}
+          </p>
+        )}
+        {raison !== '' && (
           <p className="riviro-error" role="alert" data-testid="erreur-conflit">
-            {erreur}
+            {raison}
           </p>
         )}
         <div className="riviro-dialogue-actions">

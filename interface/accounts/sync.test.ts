@@ -251,15 +251,4 @@ describe('resolving conflicts', () => {
     conflitsWifi.brancherConflitsWifi(null);
     await expect(resoudreConflit(conflit, 'local', contexte)).rejects.toThrow(/Session/);
   });
-
-  it('delivers reported Wi-Fi conflicts to listeners', () => {
-    const recu = vi.fn();
-    const arreter = conflitsWifi.ecouterConflitsWifi(recu);
-    const f = { ...ficheModule1(), id: 'w' } as Fiche;
-    conflitsWifi.signalerConflitWifi(T1, f, f);
-    arreter();
-    conflitsWifi.signalerConflitWifi(T1, f, f);
-    expect(recu).toHaveBeenCalledTimes(1);
-    expect(recu.mock.calls[0][0]).toMatchObject({ table: T1, id: 'w', source: 'wifi' });
-  });
 });

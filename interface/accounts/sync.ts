@@ -21,6 +21,7 @@ import {
 import { messageErreurMagasin } from '../magasin/store-erreurs';
 import { ecrireFichesDansTransaction, type Progression } from '../magasin/store-masse';
 import { ecrireValeurMeta, lireValeurMeta } from '../magasin/store-meta';
+import { oublierConflitEnAttente } from '../magasin/store-conflits';
 import type { Fiche } from '../domaine/types';
 import { ajouterEntreesJournal } from '../magasin/journal';
 import {
@@ -254,6 +255,8 @@ export async function resoudreConflitPaquet(
   await enTransaction([conflit.table, 'journal', 'meta'], async (tx) => {
     if (!garderSupprimee) await ecrireFichesDansTransaction(tx, conflit.table, [fiche]);
     if (supprimee && !garderSupprimee) await oublierTombstone(conflit.table, conflit.id);
+    // A pulled Wi-Fi change kept until now: settled with the record, in the same transaction.
+    if (conflit.source === 'wifi') await oublierConflitEnAttente(conflit.table, conflit.id);
     await ajouterEntreesJournal([
       {
         utilisateur: utilisateur || 'proprietaire',

@@ -16,6 +16,9 @@ export interface ProprietesBanniereWifi {
   surSynchroniser(): void;
   surDeconnexion(): void;
   surEcarterRefus(opUuid: string): void;
+  /** This account's conflicts hidden by "Reporter", kept on the phone until settled. */
+  conflitsReportes?: number;
+  surReprendreConflits?(): void;
 }
 
 const CHAMPS_TECHNIQUES = new Set([
@@ -92,6 +95,8 @@ export function BanniereWifi({
   surSynchroniser,
   surDeconnexion,
   surEcarterRefus,
+  conflitsReportes = 0,
+  surReprendreConflits,
 }: ProprietesBanniereWifi) {
   const compte = etat.compte;
   return (
@@ -130,6 +135,20 @@ export function BanniereWifi({
       {etat.avisAdresse !== '' && (
         <p className="riviro-avis-wifi" role="alert" data-testid="avis-adresse-wifi">
           {etat.avisAdresse}
+        </p>
+      )}
+      {conflitsReportes > 0 && (
+        <p className="riviro-avis-wifi" data-testid="conflits-reportes-wifi">
+          {conflitsReportes} conflit(s) de version reporté(s) : votre version reste sur ce téléphone
+          jusqu&apos;à votre choix.{' '}
+          <button
+            type="button"
+            className="riviro-btn riviro-btn-petit"
+            data-testid="btn-reprendre-conflits-wifi"
+            onClick={surReprendreConflits}
+          >
+            Choisir maintenant
+          </button>
         </p>
       )}
       {etat.enAttenteAutres.map((a) => (

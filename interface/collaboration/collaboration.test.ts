@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { TABLES_MODULES } from '../domaine/catalogue';
+import type { Fiche } from '../domaine/types';
 import { decider, libelleAppareil, type PageDetectee, type ReponseInfo } from './detection';
 import {
   CLE_FILE_HORS_LIGNE,
@@ -315,10 +316,20 @@ describe('the server on another port of its range', () => {
   it('is followed with the session handed over in the fragment, read back only when well formed', () => {
     const token = 'ab'.repeat(32);
     const conserve = { requete: upsert('a', '1'), erreur: 'refusée', refuse_le: 'x' };
-    const adresse = adresseRelais('http://riviro.local:47820', { token, conserves: [conserve] });
+    // Pending conflicts travel too, each with its account; a malformed one is dropped.
+    const fiche = { id: 'a', nom_client: 'Téléphone' } as unknown as Fiche;
+    const conflit = {
+      conflit: { table: T, id: 'a', local: fiche, distant: fiche, source: 'wifi' as const },
+      titulaire: { compte_id: 'c1', nom: 'Awa' },
+    };
+    const adresse = adresseRelais('http://riviro.local:47820', {
+      token,
+      conserves: [conserve],
+      conflits: [conflit, { conflit: { table: T } } as never],
+    });
     const url = new URL(adresse);
     expect(url.origin).toBe('http://riviro.local:47820');
-    expect(lireRelais(url.hash)).toEqual({ token, conserves: [conserve] });
+    expect(lireRelais(url.hash)).toEqual({ token, conserves: [conserve], conflits: [conflit] });
     for (const fragment of [
       '',
       '#autre=1',

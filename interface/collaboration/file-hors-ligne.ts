@@ -87,7 +87,10 @@ export function retirerDeFile(
 }
 
 /** Whether a queued change is this account's to replay (a change queued by no known account is). */
-export function estDuCompte(r: RequeteChangement, compteId: string | null | undefined): boolean {
+export function estDuCompte(
+  r: Pick<RequeteChangement, 'titulaire'>,
+  compteId: string | null | undefined,
+): boolean {
   return (
     !r.titulaire ||
     (compteId !== undefined && compteId !== null && r.titulaire.compte_id === compteId)
@@ -96,7 +99,7 @@ export function estDuCompte(r: RequeteChangement, compteId: string | null | unde
 
 /** Other accounts' queued changes, counted per author, in the order they were first queued. */
 export function enAttenteDesAutres(
-  file: readonly RequeteChangement[],
+  file: readonly Pick<RequeteChangement, 'titulaire'>[],
   compteId: string | null | undefined,
 ): { nom: string; n: number }[] {
   const parCompte = new Map<string, { nom: string; n: number }>();

@@ -6,6 +6,7 @@
 
 import { ecrireToken, type Recuperer } from './client';
 import { changementsRefusesDe } from './file-hors-ligne';
+import { conflitsGardesDe, type ConflitGarde } from './conflits-gardes';
 import type { ChangementRefuse } from './types';
 
 export const PREMIER_PORT_PLAGE = 47820;
@@ -86,6 +87,8 @@ export interface Relais {
   token: string;
   /** What this device keeps for its users and cannot send now: shown again at the new address. */
   conserves: ChangementRefuse[];
+  /** The conflicts still to settle here, every account's. */
+  conflits?: ConflitGarde[];
 }
 
 export function adresseRelais(origine: string, relais: Relais): string {
@@ -100,10 +103,15 @@ export function lireRelais(fragment: string): Relais | null {
     const v = JSON.parse(decodeURIComponent(fragment.slice(prefixe.length))) as {
       token?: unknown;
       conserves?: unknown;
+      conflits?: unknown;
     } | null;
     const token = v?.token;
     if (typeof token !== 'string' || !/^[0-9a-f]{64}$/.test(token)) return null;
-    return { token, conserves: changementsRefusesDe(v?.conserves) };
+    return {
+      token,
+      conserves: changementsRefusesDe(v?.conserves),
+      conflits: conflitsGardesDe(v?.conflits),
+    };
   } catch {
     return null;
   }
@@ -114,6 +122,7 @@ export function raisonAutreCompte(nom: string): string {
 }
 
 let relaisRecu: ChangementRefuse[] = [];
+let conflitsRecus: ConflitGarde[] = [];
 
 /**
  * At start-up, before the application reads its session: a hand-over in the address gives the
@@ -125,6 +134,7 @@ export function recevoirRelais(): void {
   if (!relais) return;
   ecrireToken(relais.token);
   relaisRecu = relais.conserves;
+  conflitsRecus = relais.conflits ?? [];
   try {
     globalThis.history.replaceState(null, '', globalThis.location.pathname);
   } catch {
@@ -137,4 +147,11 @@ export function prendreRelaisRecu(): ChangementRefuse[] {
   const recu = relaisRecu;
   relaisRecu = [];
   return recu;
+}
+
+/** The conflicts the hand-over brought, once (empty afterwards). */
+export function prendreConflitsRecus(): ConflitGarde[] {
+  const recus = conflitsRecus;
+  conflitsRecus = [];
+  return recus;
 }

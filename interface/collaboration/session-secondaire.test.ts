@@ -1,8 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { TABLES_MODULES } from '../domaine/catalogue';
 import type { Fiche } from '../domaine/types';
+import { operationsConflitsWifi } from '../accounts/conflits-wifi';
+import { CLE_CONFLITS_WIFI, MESSAGE_STOCKAGE_CONFLITS } from './conflits-gardes';
 import { CLE_FILE_HORS_LIGNE, type StockageCle } from './file-hors-ligne';
-import { SessionSecondaire } from './session-secondaire';
+import { MESSAGE_RESOLUTION_HORS_LIGNE, SessionSecondaire } from './session-secondaire';
 import type { TablesCollaboration } from './types';
 
 const [T1] = TABLES_MODULES;
@@ -207,5 +209,92 @@ describe('polls of a secondary device', () => {
       ).toEqual(['o1', 'o2']);
       expect(ids(session.lire())).toEqual(['rmodifiée', 'a', 'b']);
     });
+  });
+});
+
+describe("a phone's pending conflicts", () => {
+  const awa = { id: 'c1', identifiant: 'awa', nom_complet: 'Awa Diop' };
+  const snapshot = (compte: object) =>
+    json({ ok: true, revision: 10, structure: {}, compte, tables: { [T1]: [] }, tombstones: [] });
+  const conflit409 = () =>
+    new Response(
+      JSON.stringify({ ok: false, erreur: 'Conflit de version.', current: f('r', 'maître') }),
+      { status: 409, headers: { 'Content-Type': 'application/json' } },
+    );
+  const enFile = {
+    op_uuid: 'o1',
+    type: 'upsert',
+    table: T1,
+    record: f('r', 'téléphone'),
+    base_version: 1,
+    cree_le: '',
+    titulaire: { compte_id: 'c1', nom: 'Awa Diop' },
+  };
+
+  /** A session of `compte` on `donnees`, as after a page load, with the server answering `suite`. */
+  async function session(
+    donnees: Record<string, string>,
+    compte: object,
+    suite: (() => Response)[] = [],
+  ) {
+    const s = new SessionSecondaire({
+      recuperer: serveur([snapshot(compte), ...suite]).recuperer,
+      stockage: memoire(donnees),
+    });
+    await s.reprendre('jeton');
+    return s;
+  }
+  const vu = (s: SessionSecondaire) => s.lire().conflits.map((c) => `${c.local.n}/${c.distant.n}`);
+
+  it("outlive the page for their account only, keep a failed try's reason, go once settled", async () => {
+    const donnees = { [CLE_FILE_HORS_LIGNE]: JSON.stringify([enFile]) };
+    const replay = await session(donnees, awa, [conflit409, nonModifie()]);
+    await replay.sonder();
+    expect(vu(replay)).toEqual(['téléphone/maître']);
+    expect(replay.lire().enAttente).toBe(0);
+
+    // Another account signing in on this phone sees a count, not the conflict.
+    const autre = await session(donnees, { id: 'c2', identifiant: 'lec', nom_complet: 'Lecteur' });
+    expect(autre.lire().conflits).toEqual([]);
+    expect(autre.lire().enAttenteAutres).toEqual([{ nom: 'Awa Diop', n: 1 }]);
+
+    // Its author, after a reload: the conflict is back; a try the server cannot take keeps it.
+    const retour = await session(donnees, awa);
+    expect(vu(retour)).toEqual(['téléphone/maître']);
+    const [garde] = retour.lire().conflits;
+    await expect(operationsConflitsWifi()!.envoyerVersion(T1, garde.local, 1)).rejects.toThrow(
+      MESSAGE_RESOLUTION_HORS_LIGNE,
+    );
+    const apres = await session(donnees, awa, [json({ ok: true, revision: 11 })]);
+    expect(apres.lire().conflits).toMatchObject([{ raison: MESSAGE_RESOLUTION_HORS_LIGNE }]);
+    await operationsConflitsWifi()!.envoyerVersion(T1, garde.local, 1);
+    expect(apres.lire().conflits).toEqual([]);
+    expect((await session(donnees, awa)).lire().conflits).toEqual([]);
+  });
+
+  it('stay in the page, saying they would be lost, when the storage refuses them', async () => {
+    const donnees: Record<string, string> = {};
+    const plein: StockageCle = {
+      getItem: (c) => donnees[c] ?? null,
+      setItem: (c, v) => {
+        if (c === CLE_CONFLITS_WIFI) throw new DOMException('plein', 'QuotaExceededError');
+        donnees[c] = v;
+      },
+    };
+    const s = new SessionSecondaire({
+      recuperer: serveur([snapshot(awa), conflit409]).recuperer,
+      stockage: plein,
+    });
+    await s.reprendre('jeton');
+    const r = await s.soumettreChangement({
+      type: 'upsert',
+      table: T1,
+      record: f('r', 'téléphone'),
+      base_version: 1,
+    });
+    expect(r.conflit).toBe(true);
+    expect(s.lire().conflits).toMatchObject([
+      { local: { n: 'téléphone' }, avisStockage: MESSAGE_STOCKAGE_CONFLITS },
+    ]);
   });
 });

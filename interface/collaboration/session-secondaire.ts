@@ -15,11 +15,17 @@ import {
   lireSnapshot,
   type Recuperer,
 } from './client';
+import { ConflitWifiRenouvele, brancherConflitsWifi } from '../accounts/conflits-wifi';
+import type { ConflitSync } from '../magasin/conflit-sync';
 import {
-  ConflitWifiRenouvele,
-  brancherConflitsWifi,
-  signalerConflitWifi,
-} from '../accounts/conflits-wifi';
+  MESSAGE_STOCKAGE_CONFLITS,
+  avecConflit,
+  changerConflit,
+  conflitsDuCompte,
+  ecrireConflitsGardes,
+  lireConflitsGardes,
+  type ConflitGarde,
+} from './conflits-gardes';
 import {
   ajouterAFileHorsLigne,
   ajouterChangementsRefuses,
@@ -35,6 +41,7 @@ import {
 import {
   adresseRelais,
   chercherServeurDeplace,
+  prendreConflitsRecus,
   prendreRelaisRecu,
   raisonAutreCompte,
   messageServeurIntrouvable,
@@ -50,6 +57,7 @@ import type {
   ReponseMutation,
   RequeteChangement,
   TablesCollaboration,
+  TitulaireChangement,
 } from './types';
 
 export const MESSAGE_REVOCATION = 'Votre session a été révoquée ou a expiré.';
@@ -79,10 +87,12 @@ export interface EtatSecondaire {
   readonly connecte: boolean;
   /** This account's queued changes. */
   readonly enAttente: number;
-  /** Other accounts' changes queued on this device, per author. */
+  /** Other accounts' changes queued on this device (or in a conflict to settle), per author. */
   readonly enAttenteAutres: readonly { nom: string; n: number }[];
   /** This account's changes the server refused during a replay. */
   readonly refusees: readonly ChangementRefuse[];
+  /** This account's version conflicts still to settle, oldest first (kept across reloads). */
+  readonly conflits: readonly ConflitSync[];
   /** What the banner says about the server's address (moved, not found); empty otherwise. */
   readonly avisAdresse: string;
   /** The server's new origin, once everything queued here has reached it: the page follows. */
@@ -125,6 +135,8 @@ export class SessionSecondaire {
   private injoignableDepuis = 0;
   private derniereRecherche = 0;
   private recherche: Promise<void> | null = null;
+  /** The pending conflicts, while the storage refuses them; null when it holds them. */
+  private gardesMemoire: ConflitGarde[] | null = null;
   private readonly d: DependancesSession;
 
   constructor(d: DependancesSession = {}) {
@@ -138,6 +150,7 @@ export class SessionSecondaire {
       enAttente: 0,
       enAttenteAutres: [],
       refusees: [],
+      conflits: [],
       avisAdresse: '',
       serveurDeplace: null,
       message: '',
@@ -174,16 +187,60 @@ export class SessionSecondaire {
     return this.fileEntiere().filter((r) => estDuCompte(r, id));
   }
 
-  /** The banner's counts for the account `compteId`. */
+  /** The banner's counts and the pending conflicts for the account `compteId`. */
   private compteurs(compteId: string | null): Partial<EtatSecondaire> {
     const entiere = this.fileEntiere();
+    const gardes = this.gardes();
+    const conflits = conflitsDuCompte(gardes, compteId);
     return {
       enAttente: entiere.filter((r) => estDuCompte(r, compteId)).length,
-      enAttenteAutres: enAttenteDesAutres(entiere, compteId),
+      enAttenteAutres: enAttenteDesAutres([...entiere, ...gardes], compteId),
       refusees: lireChangementsRefuses(this.d.stockage).filter((e) =>
         estDuCompte(e.requete, compteId),
       ),
+      conflits: this.gardesMemoire
+        ? conflits.map((c) => ({ ...c, avisStockage: MESSAGE_STOCKAGE_CONFLITS }))
+        : conflits,
     };
+  }
+
+  /** Every account's pending conflicts. */
+  private gardes(): ConflitGarde[] {
+    return this.gardesMemoire ?? lireConflitsGardes(this.d.stockage);
+  }
+
+  /**
+   * Changes the pending conflicts and stores them; when the storage refuses, they stay in this
+   * page's memory and every one shown says it would be lost with the page.
+   */
+  private modifierGardes(f: (l: ConflitGarde[]) => ConflitGarde[]): void {
+    const liste = f(this.gardes());
+    this.gardesMemoire = ecrireConflitsGardes(liste, this.d.stockage) ? null : liste;
+    this.recompter();
+  }
+
+  private titulaire(): TitulaireChangement | undefined {
+    const compte = this.etat.compte;
+    return compte?.id
+      ? { compte_id: compte.id, nom: compte.nom_complet || compte.identifiant }
+      : undefined;
+  }
+
+  /** A change met a newer version on the server: kept as this account's conflict to settle. */
+  private garderConflit(table: string, local: Fiche, distant: Fiche): void {
+    const conflit: ConflitSync = { table, id: local.id, local, distant, source: 'wifi' };
+    const titulaire = this.titulaire();
+    this.modifierGardes((l) => avecConflit(l, titulaire ? { conflit, titulaire } : { conflit }));
+  }
+
+  /** An account's conflict on the record changed by `f` (settled when it gives null). */
+  private changerConflit(
+    compteId: string | null,
+    table: string,
+    id: string,
+    f: (c: ConflitSync) => ConflitSync | null,
+  ): void {
+    this.modifierGardes((l) => changerConflit(l, compteId, { table, id }, f));
   }
 
   private recompter(): void {
@@ -205,7 +262,11 @@ export class SessionSecondaire {
         refuse_le: le,
       })),
     ];
-    return adresseRelais(origine, { token: this.etat.token ?? '', conserves });
+    return adresseRelais(origine, {
+      token: this.etat.token ?? '',
+      conserves,
+      conflits: this.gardes(),
+    });
   }
 
   /** Discards a refused change the user has seen (and copied if they wished). */
@@ -217,49 +278,67 @@ export class SessionSecondaire {
   private brancher(): void {
     brancherConflitsWifi({
       envoyerVersion: async (table, fiche, baseVersion) => {
-        const token = this.etat.token;
-        if (!token) throw new Error(MESSAGE_SANS_SESSION);
-        // Against the version the dialog showed: a newer one there is a new conflict.
-        const r = await envoyerMutation(
-          token,
-          {
-            op_uuid: nouvelUuid(),
-            type: 'upsert',
-            table,
-            record: { ...fiche },
-            base_version: baseVersion,
-            cree_le: this.maintenant().toISOString(),
-          },
-          false,
-          this.d.recuperer,
-        );
-        if (r.ok) {
-          this.reseauRepond();
-          return;
+        const compteId = this.compteId();
+        try {
+          await this.envoyerVersion(table, fiche, baseVersion);
+        } catch (erreur) {
+          // Not settled: the conflict stays, with why, and with the newest version if any.
+          const raison = erreur instanceof Error ? erreur.message : String(erreur);
+          this.changerConflit(compteId, table, fiche.id, (c) => ({
+            ...c,
+            raison,
+            ...(erreur instanceof ConflitWifiRenouvele ? { distant: erreur.distant } : {}),
+          }));
+          throw erreur;
         }
-        if (r.revoque) {
-          this.oublier(r.erreur || MESSAGE_REVOCATION_ENVOI);
-          throw new Error(r.erreur || MESSAGE_REVOCATION_ENVOI);
-        }
-        if (r.horsLigne) {
-          this.changer({ connecte: false });
-          this.reseauInjoignable();
-          throw new Error(MESSAGE_RESOLUTION_HORS_LIGNE);
-        }
-        if (r.conflit && r.current) {
-          throw new ConflitWifiRenouvele(MESSAGE_CONFLIT_RENOUVELE, r.current as Fiche);
-        }
-        throw new Error(r.erreur || MESSAGE_REFUS_MAITRE);
+        this.changerConflit(compteId, table, fiche.id, () => null);
       },
       nettoyerFile: (table, id) => {
         const garder = this.fileEntiere().filter(
           (r) => !estDuCompte(r, this.compteId()) || !concerne(r, table, id),
         );
         ecrireFileHorsLigne(garder, this.d.stockage);
-        this.recompter();
+        this.changerConflit(this.compteId(), table, id, () => null);
       },
       rafraichir: () => this.rafraichir(),
     });
+  }
+
+  /** Sends a conflict's local version; rejects with the French reason when it is not taken. */
+  private async envoyerVersion(table: string, fiche: Fiche, baseVersion: number): Promise<void> {
+    const token = this.etat.token;
+    if (!token) throw new Error(MESSAGE_SANS_SESSION);
+    // Against the version the dialog showed: a newer one there is a new conflict.
+    const r = await envoyerMutation(
+      token,
+      {
+        op_uuid: nouvelUuid(),
+        type: 'upsert',
+        table,
+        record: { ...fiche },
+        base_version: baseVersion,
+        cree_le: this.maintenant().toISOString(),
+      },
+      false,
+      this.d.recuperer,
+    );
+    if (r.ok) {
+      this.reseauRepond();
+      return;
+    }
+    if (r.revoque) {
+      this.oublier(r.erreur || MESSAGE_REVOCATION_ENVOI);
+      throw new Error(r.erreur || MESSAGE_REVOCATION_ENVOI);
+    }
+    if (r.horsLigne) {
+      this.changer({ connecte: false });
+      this.reseauInjoignable();
+      throw new Error(MESSAGE_RESOLUTION_HORS_LIGNE);
+    }
+    if (r.conflit && r.current) {
+      throw new ConflitWifiRenouvele(MESSAGE_CONFLIT_RENOUVELE, r.current as Fiche);
+    }
+    throw new Error(r.erreur || MESSAGE_REFUS_MAITRE);
   }
 
   private maintenant(): Date {
@@ -293,6 +372,10 @@ export class SessionSecondaire {
     }
     const recus = prendreRelaisRecu();
     if (recus.length > 0) ajouterChangementsRefuses(recus, this.d.stockage);
+    const conflitsRecus = prendreConflitsRecus();
+    if (conflitsRecus.length > 0) {
+      this.modifierGardes((l) => conflitsRecus.reduce(avecConflit, l));
+    }
     this.brancher();
     this.changer({ token, compte, ...this.compteurs(compte.id ?? null) });
     this.montrer(copieEntiere(r.corps));
@@ -409,16 +492,8 @@ export class SessionSecondaire {
       return { ok: false, message: r.erreur };
     }
     if (r.horsLigne) {
-      const compte = this.etat.compte;
-      ajouterAFileHorsLigne(
-        compte?.id
-          ? {
-              ...requete,
-              titulaire: { compte_id: compte.id, nom: compte.nom_complet || compte.identifiant },
-            }
-          : requete,
-        this.d.stockage,
-      );
+      const titulaire = this.titulaire();
+      ajouterAFileHorsLigne(titulaire ? { ...requete, titulaire } : requete, this.d.stockage);
       const tables = {
         ...this.etat.tables,
         [requete.table]: [...(this.etat.tables[requete.table] ?? [])],
@@ -429,7 +504,7 @@ export class SessionSecondaire {
       return { ok: true, horsLigne: true, record, message: MESSAGE_HORS_LIGNE_ENVOI };
     }
     if (r.conflit && r.current && record) {
-      signalerConflitWifi(requete.table, record as Fiche, r.current as Fiche);
+      this.garderConflit(requete.table, record as Fiche, r.current as Fiche);
       return { ok: false, conflit: true, message: MESSAGE_CONFLIT_409 };
     }
     if (r.ok) {
@@ -449,7 +524,7 @@ export class SessionSecondaire {
     );
     for (const c of issue.conflits) {
       if (c.requete.record) {
-        signalerConflitWifi(c.requete.table, c.requete.record as Fiche, c.current as Fiche);
+        this.garderConflit(c.requete.table, c.requete.record as Fiche, c.current as Fiche);
       }
     }
     if (issue.refusees.length > 0) {

@@ -5,6 +5,8 @@
 import { ajouterEntreeJournal } from '../magasin/journal';
 import { changementProtege } from '../magasin/store-facturation';
 import type { ConflitSync } from '../magasin/conflit-sync';
+import { garderConflitsEnAttente } from '../magasin/store-conflits';
+import { messageErreurMagasin } from '../magasin/store-erreurs';
 import { enregistrerFiche, enregistrerFicheDepuisVersion, supprimerFiches } from '../magasin/store';
 import type { Fiche } from '../domaine/types';
 import { ecrireComptesBruts } from '../magasin/store-meta';
@@ -37,6 +39,11 @@ export function messageDemarrage(urlBase: string): string {
   return `Partage Wi-Fi local actif sur ${urlBase}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`;
 }
 
+/** Shown with a pulled conflict the store could not keep. */
+export function messageConflitNonGarde(erreur: unknown): string {
+  return `Ce conflit n'a pas pu être conservé sur cet ordinateur et sera perdu si la fenêtre se ferme : choisissez maintenant la version à garder. ${messageErreurMagasin(erreur)}`;
+}
+
 export function messageEchecBascule(erreur: unknown): string {
   const texte = erreur instanceof Error ? erreur.message : String(erreur);
   return `Impossible de basculer le serveur Wi-Fi local : ${texte}`;
@@ -58,7 +65,10 @@ export interface RappelsProprietaire {
   surInvitations?(liste: unknown[]): void;
   /** Pulled changes were stored: recount badges, reload open lists. */
   surDonnees?(): void;
-  /** Pulled changes made from a version older than this device's: the owner chooses. */
+  /**
+   * Pulled changes made from a version older than this device's, already kept in the store
+   * (or each carrying why it could not be): the owner chooses.
+   */
   surConflits?(conflits: ConflitSync[]): void;
 }
 
@@ -270,7 +280,7 @@ export class ServeurProprietaire {
       this.rappels.surInvitations?.(liste);
     }
     if (appliquees > 0) this.rappels.surDonnees?.();
-    if (conflits.length > 0) this.rappels.surConflits?.(conflits);
+    if (conflits.length > 0) this.rappels.surConflits?.(await this.garderConflits(conflits));
     if (this.statut.actif) {
       this.changer({ ...this.statut, sessions: tirage.sessions, revision: tirage.revision });
     }
@@ -283,6 +293,17 @@ export class ServeurProprietaire {
     this.signaturePubliee = signature;
     if (r.ok && this.statut.actif) this.changer({ ...this.statut, revision: r.revision });
     return { appliquees, ignorees: ignorees.length, publie: true };
+  }
+
+  /** The pulled conflicts kept in the store; told, each, when the store refuses them. */
+  private async garderConflits(conflits: ConflitSync[]): Promise<ConflitSync[]> {
+    try {
+      await garderConflitsEnAttente(conflits);
+      return conflits;
+    } catch (erreur) {
+      const avisStockage = messageConflitNonGarde(erreur);
+      return conflits.map((c) => ({ ...c, avisStockage }));
+    }
   }
 
   /**

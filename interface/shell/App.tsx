@@ -110,6 +110,10 @@ export function App() {
   const conflits = useConflitsSync({
     utilisateur: compteSession?.identifiant ?? '',
     estSecondaire,
+    charge,
+    compteId,
+    jetonSecondaire: etatWifi.token,
+    conflitsSecondaire: etatWifi.conflits,
     recompter,
     afficherMessage: afficherMessageEquipe,
   });
@@ -266,6 +270,8 @@ export function App() {
             surSynchroniser={() => void sessionWifi.sonder()}
             surDeconnexion={() => void sessionWifi.deconnecter(MESSAGE_DECONNEXION_SECONDAIRE)}
             surEcarterRefus={(op) => sessionWifi.ecarterRefus(op)}
+            conflitsReportes={conflits.reportes}
+            surReprendreConflits={conflits.reprendre}
           />
         ) : null
       }
