@@ -15,6 +15,7 @@ import { importerPaquet, resoudreConflit } from './sync';
 import { construirePaquet, texteJsonIndente } from './sync-paquet';
 import type { ConflitSync } from '../magasin/conflit-sync';
 import * as conflitsWifi from './conflits-wifi';
+import { garderConflitsEnAttente, lireConflitsEnAttente } from '../magasin/store-conflits';
 
 beforeEach(nouveauMagasin);
 afterEach(() => {
@@ -210,6 +211,22 @@ describe('resolving conflicts', () => {
       expect(encore.bilan).toMatchObject({ ajoutes: 0, misAJour: 0, conflits: 0 });
     },
   );
+
+  it('settles a pulled Wi-Fi conflict on the main device in the store, forgetting the kept one', async () => {
+    const local = await enregistrerFiche(T1, ficheModule1({ nom_client: 'Maître' }), 'Patron');
+    const conflit: ConflitSync = {
+      table: T1,
+      id: local.id,
+      local,
+      distant: { ...local, nom_client: 'Téléphone', version_enregistrement: 2 },
+      source: 'wifi',
+    };
+    const autre = { ...conflit, id: 'autre' };
+    await garderConflitsEnAttente([conflit, autre]);
+    await resoudreConflit(conflit, 'distant', { utilisateur: 'Patron', estSecondaire: false });
+    expect((await lireTable(T1))[0]).toMatchObject({ nom_client: 'Téléphone' });
+    expect(await lireConflitsEnAttente()).toEqual([autre]);
+  });
 
   it('settles a Wi-Fi conflict on a secondary device through the collaboration client', async () => {
     const appels: string[] = [];

@@ -273,7 +273,7 @@ describe("a phone's pending conflicts", () => {
   });
 
   it('stay in the page, saying they would be lost, when the storage refuses them', async () => {
-    const donnees: Record<string, string> = {};
+    const donnees: Record<string, string> = { [CLE_FILE_HORS_LIGNE]: JSON.stringify([enFile]) };
     const plein: StockageCle = {
       getItem: (c) => donnees[c] ?? null,
       setItem: (c, v) => {
@@ -282,19 +282,18 @@ describe("a phone's pending conflicts", () => {
       },
     };
     const s = new SessionSecondaire({
-      recuperer: serveur([snapshot(awa), conflit409]).recuperer,
+      recuperer: serveur([snapshot(awa), conflit409, nonModifie(), conflit409, nonModifie()])
+        .recuperer,
       stockage: plein,
     });
     await s.reprendre('jeton');
-    const r = await s.soumettreChangement({
-      type: 'upsert',
-      table: T1,
-      record: f('r', 'téléphone'),
-      base_version: 1,
-    });
-    expect(r.conflit).toBe(true);
-    expect(s.lire().conflits).toMatchObject([
-      { local: { n: 'téléphone' }, avisStockage: MESSAGE_STOCKAGE_CONFLITS },
-    ]);
+    // The change stays queued as well: replayed, it meets the same conflict, listed once.
+    for (let i = 0; i < 2; i++) {
+      await s.sonder();
+      expect(s.lire().conflits).toMatchObject([
+        { local: { n: 'téléphone' }, avisStockage: MESSAGE_STOCKAGE_CONFLITS },
+      ]);
+      expect(JSON.parse(donnees[CLE_FILE_HORS_LIGNE])).toMatchObject([{ op_uuid: 'o1' }]);
+    }
   });
 });

@@ -542,6 +542,8 @@ export class SessionSecondaire {
     // of the replayed ones.
     const envoyees = new Set(file.map((f) => f.op_uuid));
     const restantes = new Set(issue.restante.map((f) => f.op_uuid));
+    // Conflicts the storage refused live in this page only: their changes stay queued too.
+    if (this.gardesMemoire) for (const c of issue.conflits) restantes.add(c.requete.op_uuid);
     const autres = this.fileEntiere().filter((r) => !envoyees.has(r.op_uuid));
     const entiere = [...this.fileEntiere().filter((r) => restantes.has(r.op_uuid)), ...autres];
     ecrireFileHorsLigne(entiere, this.d.stockage);

@@ -2,6 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { enregistrerFiche } from '../magasin/store';
 import { configurerMagasin } from '../magasin/store-base';
 import { ficheModule1, nouveauMagasin, T1 } from '../magasin/store-test-outils';
+import * as meta from '../magasin/store-meta';
+import { lireConflitsEnAttente } from '../magasin/store-conflits';
+import type { ConflitSync } from '../magasin/conflit-sync';
 import { ServeurProprietaire } from './proprietaire';
 
 beforeEach(() => nouveauMagasin());
@@ -11,7 +14,7 @@ afterEach(() => {
 });
 
 /** A desktop bridge answering as the host does; `partielle` decides the answer to changes. */
-function bridge(partielle: (base: string) => unknown) {
+function bridge(partielle: (base: string) => unknown, tirees: unknown[][] = []) {
   const appels: { commande: string; args: Record<string, string> }[] = [];
   let revision = 1;
   const invoke = vi.fn((commande: string, args: Record<string, string>) => {
@@ -31,7 +34,7 @@ function bridge(partielle: (base: string) => unknown) {
       case 'tirer_mutations_wifi':
         return Promise.resolve(
           JSON.stringify({
-            mutations: [],
+            mutations: tirees.shift() ?? [],
             comptes_maj: null,
             invitations_maj: null,
             sessions: [],
@@ -100,5 +103,39 @@ describe('publication du propriétaire', () => {
       'maj_partielle_snapshot_wifi b5',
     ]);
     expect(serveur.lire().revision).toBe(6);
+  });
+});
+
+describe('pulled changes made from an older version', () => {
+  it('are kept in the store as conflicts, or said to be lost when it refuses', async () => {
+    const v1 = await enregistrerFiche(T1, ficheModule1({ nom_client: 'A' }), 'Patron');
+    await enregistrerFiche(T1, { ...v1, nom_client: 'Maître', op_uuid: undefined }, 'Patron');
+    const depuisV1 = (op: string, nom: string) => ({
+      type: 'upsert',
+      table: T1,
+      op_uuid: op,
+      utilisateur: 'op',
+      record: { ...v1, nom_client: nom, op_uuid: op, version_enregistrement: 2 },
+    });
+    bridge(() => null, [[], [depuisV1('m1', 'Téléphone')], [depuisV1('m2', 'Encore')]]);
+    const serveur = new ServeurProprietaire();
+    const recus: ConflitSync[][] = [];
+    serveur.rappels = { surConflits: (c) => void recus.push(c) };
+    await serveur.basculer('Patron');
+    await serveur.cycle();
+    await serveur.cycle();
+    const gardes = await lireConflitsEnAttente();
+    expect(gardes.map((c) => [c.local.nom_client, c.distant.nom_client])).toEqual([
+      ['Maître', 'Téléphone'],
+    ]);
+    expect(recus).toEqual([gardes]);
+
+    // The store refusing: the owner is told it would be lost, the kept one stays as it was.
+    vi.spyOn(meta, 'ecrireValeurMeta').mockRejectedValueOnce(
+      new DOMException('plein', 'QuotaExceededError'),
+    );
+    await serveur.cycle();
+    expect(recus[1][0].avisStockage).toMatch(/^Ce conflit n'a pas pu être conservé.*insuffisant/);
+    expect(await lireConflitsEnAttente()).toEqual(gardes);
   });
 });
