@@ -159,6 +159,15 @@ export async function imprimerPdfOuHtml(
       return { ok: false, message: `Impression Android impossible : ${texteErreur(erreur)}` };
     }
   }
+  if (pontBureau()) {
+    // The window's engine takes the paper from its print dialog: tell it the orientation first.
+    // A host without the command (a browser window) reads the page's own CSS size.
+    try {
+      await appelerCommandeBureau('preparer_impression', { orientation });
+    } catch {
+      // Printed in the dialog's orientation; the user can still change it there.
+    }
+  }
   try {
     return { ok: true, message: imprimerDansCadre(html) };
   } catch {

@@ -12,9 +12,12 @@
 
 namespace riviro {
 
-std::optional<std::string> executerShell(const ContexteApplication& contexte,
+namespace {
+
+std::optional<std::string> ouvrirFenetre(const ContexteApplication& contexte,
                                          const TableCommandes& commandes,
-                                         const OptionsShell& options) {
+                                         const OptionsShell& options,
+                                         std::shared_ptr<const OrientationImpression> impression) {
   const std::string identifiant(identite::IDENTIFIANT);
   const auto profil = plateforme::dossiersProfil(identifiant);
   if (!profil) {
@@ -30,13 +33,21 @@ std::optional<std::string> executerShell(const ContexteApplication& contexte,
   g_set_application_name(contexte.fenetre.titre.c_str());
   gtk_window_set_default_icon_name(identifiant.c_str());
 
-  ShellFenetre shell(contexte, commandes, *profil);
+  ShellFenetre shell(contexte, commandes, *profil, std::move(impression));
   if (options.apresCreation) {
     options.apresCreation(shell);
   }
   shell.ouvrir();
   shell.executer();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> executerShell(const ContexteApplication& contexte,
+                                         const TableCommandes& commandes,
+                                         const OptionsShell& options) {
+  return ouvrirFenetre(contexte, commandes, options, nullptr);
 }
 
 int demarrerApplication(std::span<const EntreeDocument> documents, const OptionsShell& options) {
@@ -47,8 +58,10 @@ int demarrerApplication(std::span<const EntreeDocument> documents, const Options
 
   TableCommandes commandes;
   enregistrerCommandesApplication(commandes, etats.obtenir<WifiRuntime>());
+  auto impression = std::make_shared<OrientationImpression>();
+  enregistrerCommandeImpression(commandes, impression);
 
-  auto raison = executerShell(contexte, commandes, options);
+  auto raison = ouvrirFenetre(contexte, commandes, options, impression);
   // The window is gone: the collaboration server stops now, whatever its clients are doing
   // (answers in progress get a fraction of a second, then every connection is closed).
   etats.obtenir<WifiRuntime>()->arreter();

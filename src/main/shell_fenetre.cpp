@@ -2,6 +2,8 @@
 
 #include "main/identite.hpp"
 
+#include <boost/json.hpp>
+
 #include <array>
 #include <string_view>
 
@@ -81,8 +83,9 @@ bool navigationPermise(const char* adresse) {
 }
 
 ShellFenetre::ShellFenetre(const ContexteApplication& contexte, const TableCommandes& commandes,
-                           const plateforme::DossiersProfil& profil)
-    : contexte_(contexte) {
+                           const plateforme::DossiersProfil& profil,
+                           std::shared_ptr<const OrientationImpression> orientation)
+    : contexte_(contexte), orientation_(std::move(orientation)) {
   contexteWeb_ = webkit_web_context_new();
   enregistrerSchemaDocuments(contexteWeb_, contexte_);
   session_ = webkit_network_session_new(profil.donnees.c_str(), profil.cache.c_str());
@@ -104,6 +107,46 @@ ShellFenetre::ShellFenetre(const ContexteApplication& contexte, const TableComma
   g_signal_connect(fenetre_, "close-request", G_CALLBACK(surDemandeFermeture), this);
   g_signal_connect(vue_, "script-dialog", G_CALLBACK(demanderAvantDechargement), fenetre_);
   g_signal_connect(vue_, "close", G_CALLBACK(surFermeturePermise), this);
+  g_signal_connect(vue_, "print", G_CALLBACK(surImpression), this);
+}
+
+// A print the page asked for: A4 in the orientation it told, then the engine's own print
+// dialog (returning FALSE), which prints the frame that asked.
+gboolean ShellFenetre::surImpression(WebKitWebView*, WebKitPrintOperation* operation,
+                                     gpointer shell) {
+  const auto* lui = static_cast<ShellFenetre*>(shell);
+  const bool paysage = lui->orientation_ != nullptr && lui->orientation_->paysage.load();
+  const GtkPageOrientation sens =
+      paysage ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  GtkPageSetup* page = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size(page, a4);
+  gtk_page_setup_set_orientation(page, sens);
+  webkit_print_operation_set_page_setup(operation, page);
+  GtkPrintSettings* reglages = webkit_print_operation_get_print_settings(operation);
+  reglages = reglages != nullptr ? gtk_print_settings_copy(reglages) : gtk_print_settings_new();
+  gtk_print_settings_set_paper_size(reglages, a4);
+  gtk_print_settings_set_orientation(reglages, sens);
+  webkit_print_operation_set_print_settings(operation, reglages);
+  g_object_unref(reglages);
+  g_object_unref(page);
+  gtk_paper_size_free(a4);
+  return FALSE;
+}
+
+void enregistrerCommandeImpression(TableCommandes& commandes,
+                                   std::shared_ptr<OrientationImpression> orientation) {
+  commandes.enregistrer(
+      "preparer_impression", {{"orientation", TypeArgument::Texte}},
+      [orientation](const boost::json::object& arguments) {
+        const std::string_view sens = arguments.at("orientation").as_string();
+        if (sens != "portrait" && sens != "landscape") {
+          return ResultatCommande::echec(
+              "Orientation d'impression inconnue : « portrait » ou « landscape » attendu.");
+        }
+        orientation->paysage.store(sens == "landscape");
+        return ResultatCommande::succes();
+      });
 }
 
 ShellFenetre::~ShellFenetre() {

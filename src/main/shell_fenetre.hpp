@@ -8,9 +8,23 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace riviro {
+
+/// The paper orientation of the next print, told by the page before it prints: the engine
+/// lays the document out by its CSS page size but takes the paper from the print dialog,
+/// which would otherwise start in portrait for a landscape statement.
+struct OrientationImpression {
+  std::atomic<bool> paysage{false};
+};
+
+/// The command the page calls before printing: "preparer_impression" {orientation:
+/// "portrait" | "landscape"}.
+void enregistrerCommandeImpression(TableCommandes& commandes,
+                                   std::shared_ptr<OrientationImpression> orientation);
 
 /// The scheme and host of the documents served to the window. The origin "riviro://app" keys
 /// everything the interface stores (IndexedDB, local storage): never change either.
@@ -37,7 +51,8 @@ gboolean demanderAvantDechargement(WebKitWebView* vue, WebKitScriptDialog* dialo
 class ShellFenetre {
  public:
   ShellFenetre(const ContexteApplication& contexte, const TableCommandes& commandes,
-               const plateforme::DossiersProfil& profil);
+               const plateforme::DossiersProfil& profil,
+               std::shared_ptr<const OrientationImpression> orientation = nullptr);
   ~ShellFenetre();
   ShellFenetre(const ShellFenetre&) = delete;
   ShellFenetre& operator=(const ShellFenetre&) = delete;
@@ -61,9 +76,12 @@ class ShellFenetre {
   static void surReponsePage(GObject* vue, GAsyncResult* resultat, gpointer shell);
   static gboolean surDelaiFermeture(gpointer shell);
   static void surFermeturePermise(WebKitWebView* vue, gpointer shell);
+  static gboolean surImpression(WebKitWebView* vue, WebKitPrintOperation* operation,
+                                gpointer shell);
   void terminerFermeture();
 
   const ContexteApplication& contexte_;
+  std::shared_ptr<const OrientationImpression> orientation_;
   WebKitWebContext* contexteWeb_ = nullptr;
   WebKitNetworkSession* session_ = nullptr;
   GtkWindow* fenetre_ = nullptr;

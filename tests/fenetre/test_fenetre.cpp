@@ -14,6 +14,7 @@
 #include "plateforme/chemins.hpp"
 
 #include <gtest/gtest.h>
+#include <gtk/gtkunixprint.h>
 
 #include <boost/json.hpp>
 
@@ -403,6 +404,146 @@ TEST(Raccourcis, CtrlNPuisEchapDansLaFenetre) {
   EXPECT_EQ(
       valeur(std::string(OUTILS_PAGE) + "return await attendre(() => !q('champ-nom_client'));"),
       true);
+}
+
+// Printing from the A4 preview goes through the system's print dialog, which the user may
+// take longer to answer than the hidden frame lives. Answered with the file printer, the PDF
+// holds the document on A4, not the program's screen.
+struct ReponseImpression {
+  std::string uri;
+  bool vu = false;
+  bool repondu = false;
+  std::string imprimante;
+  std::chrono::steady_clock::time_point vuLe;
+};
+
+constexpr auto REFLEXION_UTILISATEUR = std::chrono::milliseconds(4000);
+
+gboolean repondreDialogueImpression(gpointer donnees) {
+  auto* r = static_cast<ReponseImpression*>(donnees);
+  GtkWidget* dialogue = nullptr;
+  GListModel* fenetres = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(fenetres); ++i) {
+    auto* f = static_cast<GtkWidget*>(g_list_model_get_item(fenetres, i));
+    g_object_unref(f);  // the list keeps its own reference
+    if (std::string_view(G_OBJECT_TYPE_NAME(f)) == "GtkPrintUnixDialog" &&
+        gtk_widget_get_visible(f)) {
+      dialogue = f;
+    }
+  }
+  if (dialogue == nullptr) {
+    return r->repondu ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  }
+  const auto maintenant = std::chrono::steady_clock::now();
+  if (!r->vu) {
+    // What the user does first: pick the file printer in the list (its name is the toolkit's
+    // own, translated: the test runs without a locale).
+    r->vu = true;
+    r->vuLe = maintenant;
+    GtkPrintSettings* choix = gtk_print_settings_new();
+    gtk_print_settings_set_printer(choix, "Print to File");
+    gtk_print_settings_set(choix, GTK_PRINT_SETTINGS_OUTPUT_URI, r->uri.c_str());
+    gtk_print_settings_set(choix, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_object_set(dialogue, "print-settings", choix, nullptr);
+    g_object_unref(choix);
+  }
+  GObject* imprimante = nullptr;
+  g_object_get(dialogue, "selected-printer", &imprimante, nullptr);
+  const bool details = imprimante != nullptr && gtk_printer_has_details(GTK_PRINTER(imprimante));
+  if (imprimante != nullptr && !details) {
+    gtk_printer_request_details(GTK_PRINTER(imprimante));
+  }
+  if (maintenant - r->vuLe < REFLEXION_UTILISATEUR || imprimante == nullptr || !details) {
+    g_clear_object(&imprimante);
+    return G_SOURCE_CONTINUE;
+  }
+  gchar* nom = nullptr;
+  g_object_get(imprimante, "name", &nom, nullptr);
+  r->imprimante = nom != nullptr ? nom : "";
+  g_free(nom);
+  g_object_unref(imprimante);
+  r->repondu = true;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_dialog_response(GTK_DIALOG(dialogue), GTK_RESPONSE_OK);  // the dialog's "Imprimer"
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return G_SOURCE_REMOVE;
+}
+
+std::string sortieDe(const std::string& commande) {
+  std::string texte;
+  if (FILE* f = popen(commande.c_str(), "r"); f != nullptr) {
+    char tampon[4096];
+    for (std::size_t n; (n = fread(tampon, 1, sizeof tampon, f)) > 0;) {
+      texte.append(tampon, n);
+    }
+    pclose(f);
+  }
+  return texte;
+}
+
+TEST(Impression, ApercuImprimeParLeDialogueDuSysteme) {
+  const std::filesystem::path pdf =
+      std::filesystem::path(g_get_user_cache_dir()) / "impression-essai.pdf";
+  std::filesystem::remove(pdf);
+  ReponseImpression reponse;
+  gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+  reponse.uri = uri;
+  g_free(uri);
+  const guint veille = g_timeout_add(100, repondreDialogueImpression, &reponse);
+
+  const auto ouvert = valeur(std::string(OUTILS_PAGE) + R"(
+    (await attendre(() => q('btn-parametres'))).click();
+    (await attendre(() => q('generer-exemples'))).click();
+    await new Promise((ok) => setTimeout(ok, 1500));
+    (await attendre(() => q('laterale-module1'))).click();
+    await attendre(() => q('btn-outils-mobile') || q('apercu-module1'));
+    q('btn-outils-mobile')?.click();  // the window's smallest size has the phone's drawer
+    await attendre(() => q('apercu-module1') && !q('apercu-module1').disabled);
+    (await attendre(() => q('apercu-module1'))).click();
+    (await attendre(() => q('apercu-imprimer'))).click();
+    return true;)");
+  ASSERT_EQ(ouvert, true);
+
+  // The dialog opens, waits for the "user", prints; the file is complete once its size holds.
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  std::uintmax_t taille = 0;
+  int stable = 0;
+  while (std::chrono::steady_clock::now() < fin && stable < 10) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::error_code e;
+    const auto t = std::filesystem::file_size(pdf, e);
+    stable = !e && t > 0 && t == taille ? stable + 1 : 0;
+    taille = e ? 0 : t;
+  }
+  if (!reponse.repondu) {
+    g_source_remove(veille);
+  }
+  ASSERT_TRUE(reponse.vu) << "the system's print dialog never opened";
+  ASSERT_TRUE(reponse.repondu) << "no printer was offered";
+  ASSERT_GT(taille, 0u) << "nothing printed to " << pdf << " with " << reponse.imprimante;
+
+  const std::string texte = sortieDe("pdftotext -layout '" + pdf.string() + "' -");
+  EXPECT_NE(texte.find("CONTRATS DE GARDIENNAGE"), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("Masquer menu"), std::string::npos) << "the screen was printed: " << texte;
+  // The list's statement is landscape: the paper is A4 turned, not portrait with the page
+  // squeezed into it.
+  const std::string infos = sortieDe("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(infos.find("(A4)"), std::string::npos) << infos;
+  double largeur = 0;
+  double hauteur = 0;
+  const auto taillePage = infos.find("Page size:");
+  ASSERT_NE(taillePage, std::string::npos) << infos;
+  std::sscanf(infos.c_str() + taillePage, "Page size: %lf x %lf", &largeur, &hauteur);
+  const auto rotation = infos.find("Page rot:");
+  const bool tournee =
+      rotation != std::string::npos && (infos.compare(rotation, 14, "Page rot:     90") == 0 ||
+                                        infos.compare(rotation, 15, "Page rot:     270") == 0);
+  EXPECT_TRUE(largeur > hauteur || tournee) << infos;
+
+  valeur(std::string(OUTILS_PAGE) + R"(
+    document.querySelector('[data-testid="fermer-apercu"]')?.click();
+    return true;)");
 }
 
 TEST(Fermeture, ServeurEnMarcheAvecLecteursLents) {
