@@ -5,6 +5,7 @@ import { operationsConflitsWifi } from '../accounts/conflits-wifi';
 import { CLE_CONFLITS_WIFI, MESSAGE_STOCKAGE_CONFLITS } from './conflits-gardes';
 import { CLE_FILE_HORS_LIGNE, type StockageCle } from './file-hors-ligne';
 import { MESSAGE_RESOLUTION_HORS_LIGNE, SessionSecondaire } from './session-secondaire';
+import { recevoirRelais } from './serveur-deplace';
 import type { TablesCollaboration } from './types';
 
 const [T1] = TABLES_MODULES;
@@ -241,7 +242,7 @@ describe("a phone's pending conflicts", () => {
       recuperer: serveur([snapshot(compte), ...suite]).recuperer,
       stockage: memoire(donnees),
     });
-    await s.reprendre('jeton');
+    await s.reprendre('ab'.repeat(32));
     return s;
   }
   const vu = (s: SessionSecondaire) => s.lire().conflits.map((c) => `${c.local.n}/${c.distant.n}`);
@@ -270,6 +271,34 @@ describe("a phone's pending conflicts", () => {
     await operationsConflitsWifi()!.envoyerVersion(T1, garde.local, 1);
     expect(apres.lire().conflits).toEqual([]);
     expect((await session(donnees, awa)).lire().conflits).toEqual([]);
+  });
+
+  it("follow the page to the server on another port, every account's", async () => {
+    const chef = {
+      conflit: { table: T1, id: 'x', local: f('x'), distant: f('x'), source: 'wifi' },
+    };
+    const donnees = {
+      [CLE_CONFLITS_WIFI]: JSON.stringify([
+        { ...chef, titulaire: { compte_id: 'c2', nom: 'Chef' } },
+      ]),
+    };
+    const ancienne = await session(donnees, awa, [conflit409, nonModifie()]);
+    await ancienne.soumettreChangement({
+      type: 'upsert',
+      table: T1,
+      record: f('r', 'téléphone'),
+      base_version: 1,
+    });
+    const adresse = new URL(ancienne.adresseSuivie('http://riviro.local:47821'));
+    vi.stubGlobal('location', { hash: adresse.hash, pathname: '/' });
+    try {
+      recevoirRelais();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    const nouvelle = await session({}, awa);
+    expect(vu(nouvelle)).toEqual(['téléphone/maître']);
+    expect(nouvelle.lire().enAttenteAutres).toEqual([{ nom: 'Chef', n: 1 }]);
   });
 
   it('stay in the page, saying they would be lost, when the storage refuses them', async () => {
