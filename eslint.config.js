@@ -132,6 +132,11 @@ export default tseslint.config(
         'error',
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_' },
       ],
+      // French texts hold no-break spaces on purpose (tools/typographie.mjs); code does not.
+      'no-irregular-whitespace': [
+        'error',
+        { skipStrings: true, skipTemplates: true, skipJSXText: true },
+      ],
     },
   },
   ...REGLES_ETAGES,
@@ -139,5 +144,11 @@ export default tseslint.config(
     files: ['e2e/**/*.mjs'],
     extends: [js.configs.recommended],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: GLOBALES_E2E },
+    rules: {
+      'no-irregular-whitespace': [
+        'error',
+        { skipStrings: true, skipTemplates: true, skipRegExps: true },
+      ],
+    },
   },
 );

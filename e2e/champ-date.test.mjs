@@ -133,7 +133,7 @@ describe('champ date dans Chromium', () => {
     await champ.saisie.blur();
     assert.equal(
       await champ.message.textContent(),
-      'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).',
+      'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).',
     );
     await champ.saisie.fill('');
     await champ.saisie.blur();

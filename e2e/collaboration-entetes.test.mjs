@@ -20,7 +20,7 @@ describe('la page des téléphones sous les en-têtes du serveur Wi-Fi', () => {
   before(async () => {
     hote = await demarrerHote();
     maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
-    maitre.page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    maitre.page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     const app = await Application.ouvrir(maitre.page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
     const chef = collaborateur({
@@ -39,7 +39,7 @@ describe('la page des téléphones sous les en-têtes du serveur Wi-Fi', () => {
       hauteur: 844,
       arguments: [`--host-resolver-rules=MAP ${NOM_HOTE} 127.0.0.1`],
     });
-    telephone.page.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    telephone.page.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
   });
 
   after(async () => {

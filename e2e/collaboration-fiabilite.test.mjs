@@ -55,7 +55,7 @@ function contrat(id, nom) {
 async function attendreQue(condition, delaiMs = 20000, quoi = 'condition') {
   const fin = Date.now() + delaiMs;
   while (!(await condition())) {
-    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
+    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
     await new Promise((r) => setTimeout(r, 300));
   }
 }
@@ -124,7 +124,7 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
   async function telephone() {
     const t = await lancerTelephone(NOM_HOTE);
     navigateurs.push(t);
-    t.page.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    t.page.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
     return t;
   }
 
@@ -143,7 +143,7 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
     maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     navigateurs.push(maitre);
     page = maitre.page;
-    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     const app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
     await ecrireFiches(page, TABLE, [contrat(banque, 'Banque Centrale')]);
@@ -283,11 +283,11 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
     await tel.unroute('**/api/wifi/mutate');
     await tel.route('**/api/wifi/mutate', (r) => r.abort('internetdisconnected'));
     await garder.click();
-    await erreur.getByText(/^Résolution impossible : Appareil maître injoignable/).waitFor();
+    await erreur.getByText(/^Résolution impossible\u00a0: Appareil maître injoignable/).waitFor();
     await tel.unroute('**/api/wifi/mutate');
     await carte.arreter();
     await garder.click();
-    await erreur.getByText(/^Résolution impossible : Appareil maître injoignable/).waitFor();
+    await erreur.getByText(/^Résolution impossible\u00a0: Appareil maître injoignable/).waitFor();
     assert.equal(await dialogue.isVisible(), true);
     assert.equal((await ficheMaitre(page, banque)).nom_client, 'Maître 1');
     assert.equal(await carte.activer(), PREMIER_PORT);
@@ -362,7 +362,7 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
       let attendu = null;
       const fin = Date.now() + 20000;
       while (attendu === null) {
-        assert.ok(Date.now() < fin, `essai ${i} (${ecart} ms) : aucune boîte de dialogue`);
+        assert.ok(Date.now() < fin, `essai ${i} (${ecart} ms) : aucune boîte de dialogue`);
         if (await page.getByTestId('modal-conflit-formulaire').isVisible()) {
           await page.getByTestId('btn-garder-ma-saisie').click();
           attendu = `Maître ${i}`;
@@ -516,7 +516,7 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
     await tel.getByTestId('resume-refus-wifi').click();
     assert.equal(
       await tel.getByTestId('raison-refus-wifi').innerText(),
-      'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.',
+      'Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.',
     );
     await tel.getByTestId('btn-ecarter-refus-wifi').click();
     await refus.waitFor({ state: 'detached' });

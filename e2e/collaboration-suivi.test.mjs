@@ -36,7 +36,7 @@ const SERVEUR_ARRETE = [65, 80];
 async function attendreQue(condition, delaiMs, quoi) {
   const fin = Date.now() + delaiMs;
   while (!(await condition())) {
-    if (Date.now() > fin) throw new Error(`${quoi} : condition non remplie à temps`);
+    if (Date.now() > fin) throw new Error(`${quoi} : condition non remplie à temps`);
     await new Promise((r) => setTimeout(r, 400));
   }
 }
@@ -68,7 +68,7 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
     hote = await demarrerHote();
     maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     page = maitre.page;
-    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     const app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
     tables = await page.evaluate(
@@ -119,7 +119,7 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
       arguments: [`--host-resolver-rules=MAP ${NOM_HOTE} 127.0.0.1`],
     });
     tel = telephone.page;
-    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
     await tel.goto(`http://${NOM_HOTE}:${port}/`);
     await new EcranRejoindre(tel).connexionDirecte('chef', '246810');
     await tel.getByTestId('tableau-de-bord').waitFor({ timeout: 90000 });
@@ -245,8 +245,8 @@ describe('un téléphone suit le propriétaire en ne recevant que les changement
         await changementMaitre(table, type, id, valeur);
       } else {
         const r = await changementTelephone(table, type, id, valeur, opUuid);
-        assert.equal(r.ok, true, `pas ${pas} : ${r.message}`);
-        assert.equal(r.horsLigne, coupe, `pas ${pas} : ${r.message}`);
+        assert.equal(r.ok, true, `pas ${pas} : ${r.message}`);
+        assert.equal(r.horsLigne, coupe, `pas ${pas} : ${r.message}`);
         if (r.horsLigne) compte.horsLigne += 1;
       }
       compte[auteur] += 1;

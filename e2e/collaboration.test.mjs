@@ -88,7 +88,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     hote = await demarrerHote();
     maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     page = maitre.page;
-    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     const app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
     await ecrireFiches(page, TABLE, [contrat(1, 'Banque Centrale'), contrat(2, 'Clinique Sud')]);
@@ -102,7 +102,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     port = await carte.activer();
     telephone = await lancerTelephone();
     tel = telephone.page;
-    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
   });
 
   after(async () => {
@@ -217,7 +217,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     await surTelephone.taper('nom_client', 'Banque Centrale (téléphone)');
     await surTelephone.enregistrer.click();
     await ecran.attendreMessage(
-      'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
+      'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
     );
 
     // The conflict dialog compares both versions; keeping the phone's forces it on the server.
@@ -236,7 +236,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
   it('a reader is refused writing, on the screen and by the server', async () => {
     lecteur = await lancerTelephone();
     const p = lecteur.page;
-    p.on('pageerror', (e) => erreurs.push(`lecteur : ${e.message}`));
+    p.on('pageerror', (e) => erreurs.push(`lecteur : ${e.message}`));
     await p.goto(`http://${NOM_HOTE}:${port}/`);
     await new EcranRejoindre(p).connexionDirecte('Mia', '222222');
     await p.getByTestId('tableau-de-bord').waitFor(LONG);
@@ -258,7 +258,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
       });
       return [r.status, (await r.json()).erreur];
     });
-    assert.deepEqual(refus, [403, 'Rôle Lecteur : accès strictement en lecture seule.']);
+    assert.deepEqual(refus, [403, 'Rôle Lecteur : accès strictement en lecture seule.']);
   });
 
   it('a change made while the server is stopped waits in the queue and arrives once it is back', async () => {
@@ -273,7 +273,7 @@ describe('travail en équipe sur le Wi-Fi local', () => {
     await f.taper('montant_verse', '0');
     await f.valider();
     await ecran.attendreMessage(
-      'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
+      'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
     );
     const banniere = new Banniere(tel);
     assert.match(await banniere.statut.innerText(), /^Hors ligne \(brouillons locaux actifs\)/);
@@ -327,7 +327,9 @@ describe('travail en équipe sur le Wi-Fi local', () => {
       .getByTestId('btn-revoquer-appareil-wifi')
       .click();
     await carte.message
-      .getByText(/^Appareil « agent\.dupont \(.+\) » déconnecté et révoqué immédiatement\.$/)
+      .getByText(
+        /^Appareil «\u202fagent\.dupont \(.+\)\u202f» déconnecté et révoqué immédiatement\.$/,
+      )
       .waitFor();
     const rejoindre = new EcranRejoindre(tel);
     await rejoindre.racine.waitFor({ timeout: 15000 });

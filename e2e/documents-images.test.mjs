@@ -20,7 +20,7 @@ const WEBP_1X1 = 'UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA==';
 const PNG_ABIME =
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAACElEQVR4nP////8AAYCvpSAAAAAASUVORK5CYII=';
 const CAUSE =
-  'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
+  'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
 
 describe('images des documents', () => {
   let session;
@@ -96,7 +96,7 @@ describe('images des documents', () => {
     await ouvrirContrat();
     await page.getByTestId('pdf-module1').click();
     const message = await messageApres('');
-    const trouve = /^Fichier enregistré dans : (.+\.pdf) \(Portrait \(A4 vertical\)\)$/.exec(
+    const trouve = /^Fichier enregistré dans\u00a0: (.+\.pdf) \(Portrait \(A4 vertical\)\)$/.exec(
       message,
     );
     assert.ok(trouve, message);
@@ -134,11 +134,11 @@ describe('images des documents', () => {
       await ouvrirContrat();
 
       await page.getByTestId('pdf-module1').click();
-      assert.equal(await messageApres(''), `Erreur export PDF : ${CAUSE}`);
+      assert.equal(await messageApres(''), `Erreur export PDF : ${CAUSE}`);
       await page.getByTestId('imprimer-module1').click();
       assert.equal(
-        await messageApres(`Erreur export PDF : ${CAUSE}`),
-        `Erreur impression : ${CAUSE}`,
+        await messageApres(`Erreur export PDF : ${CAUSE}`),
+        `Erreur impression : ${CAUSE}`,
       );
 
       await page.getByRole('button', { name: 'Aperçu', exact: true }).click();

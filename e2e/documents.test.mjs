@@ -15,7 +15,7 @@ const ENTREE = fileURLToPath(new URL('./documents/entree.tsx', import.meta.url))
 const PAGE_SIMPLE = 'http://navigateur.test/';
 const DOSSIER_APP = 'RIVIRO Securite Privee Pro';
 const MESSAGE_WHATSAPP =
-  "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
+  "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 
 function construirePage() {
   return paqueterEntree(ENTREE, { developpement: true });
@@ -106,7 +106,9 @@ describe('documents dans Chromium', () => {
     await fiche.exporter.click();
     const message = await fiche.messageNonVide();
     const dossier = path.join(hote.maison, 'Documents', DOSSIER_APP);
-    const trouve = /^Fichier enregistré dans : (.+) \(Portrait \(A4 vertical\)\)$/.exec(message);
+    const trouve = /^Fichier enregistré dans\u00a0: (.+) \(Portrait \(A4 vertical\)\)$/.exec(
+      message,
+    );
     assert.ok(trouve, message);
     const chemin = trouve[1];
     assert.equal(path.dirname(chemin), dossier);
@@ -127,7 +129,7 @@ describe('documents dans Chromium', () => {
     assert.match(nom, /^module1-portrait-\d{13}\.pdf$/);
     assert.equal(
       await fiche.messageNonVide(),
-      `Fichier « ${nom} » téléchargé. (Portrait (A4 vertical))`,
+      `Fichier « ${nom} » téléchargé. (Portrait (A4 vertical))`,
     );
     const octets = await readFile(await telechargement.path());
     assert.equal(octets.subarray(0, 5).toString('latin1'), '%PDF-');
@@ -181,11 +183,11 @@ describe('documents dans Chromium', () => {
     assert.deepEqual(resultats.enregistrer, {
       ok: true,
       chemin: `/sdcard/RIVIRO Securite Privee Pro/a.csv`,
-      message: `Fichier enregistré dans : /sdcard/RIVIRO Securite Privee Pro/a.csv`,
+      message: `Fichier enregistré dans : /sdcard/RIVIRO Securite Privee Pro/a.csv`,
     });
     assert.deepEqual(resultats.imprimer, {
       ok: false,
-      message: 'Impression Android impossible : aucune imprimante',
+      message: 'Impression Android impossible : aucune imprimante',
     });
     assert.equal(resultats.cadres, 0, "l'échec mobile ne retombe pas sur le cadre caché");
     assert.deepEqual(resultats.partager, {
@@ -222,7 +224,7 @@ describe('documents dans Chromium', () => {
       window.__RIVIRO__ = {
         invoke: async (commande) => {
           appels.push(commande);
-          throw 'Écriture fichier impossible : le disque ou le dossier est en lecture seule';
+          throw 'Écriture fichier impossible : le disque ou le dossier est en lecture seule';
         },
       };
       window.Capacitor = {
@@ -246,7 +248,7 @@ describe('documents dans Chromium', () => {
     assert.deepEqual(resultats.enregistrer, {
       ok: false,
       message:
-        "Échec d'enregistrement Windows : Écriture fichier impossible : le disque ou le dossier est en lecture seule",
+        "Échec d'enregistrement Windows : Écriture fichier impossible : le disque ou le dossier est en lecture seule",
     });
     assert.equal(resultats.telechargements, 0);
     assert.equal(resultats.whatsapp.ok, true);
@@ -285,7 +287,7 @@ describe('documents dans Chromium', () => {
       const premiere = await apercu.lignesCorps().count();
       assert.ok(premiere >= 10 && premiere <= 15, `${premiere} lignes en page 1`);
       assert.equal(await page.getByTestId('apercu-signature').count(), 0);
-      assert.equal(await apercu.pourcentage.textContent(), '100 %');
+      assert.equal(await apercu.pourcentage.textContent(), '100 %');
       await page.screenshot({ path: path.join(RESULTATS, 'apercu-1440x900.png') });
 
       await apercu.suivante.click();
@@ -296,7 +298,7 @@ describe('documents dans Chromium', () => {
       await page.screenshot({ path: path.join(RESULTATS, 'apercu-1440x900-page2.png') });
 
       for (let i = 0; i < 5; i += 1) await apercu.moins.click();
-      assert.equal(await apercu.pourcentage.textContent(), '40 %');
+      assert.equal(await apercu.pourcentage.textContent(), '40 %');
       assert.equal(
         await page.locator('.riviro-apercu-echelle').evaluate((e) => e.style.transform),
         'scale(0.4)',
@@ -316,7 +318,7 @@ describe('documents dans Chromium', () => {
       await apercu.ouvrir(17);
       const scene = page.locator('.riviro-apercu-scene');
       await page.waitForFunction(
-        () => document.querySelector('[data-testid="doc-zoom-pct"]')?.textContent === '60 %',
+        () => document.querySelector('[data-testid="doc-zoom-pct"]')?.textContent === '60 %',
       );
       assert.equal(await scene.evaluate((e) => e.clientWidth), 500);
       const echelle = await page
@@ -339,7 +341,7 @@ describe('documents dans Chromium', () => {
       const apercu = new ApercuTest(page);
       await apercu.ouvrir(17);
       await page.waitForFunction(
-        () => document.querySelector('[data-testid="doc-zoom-pct"]')?.textContent === '47 %',
+        () => document.querySelector('[data-testid="doc-zoom-pct"]')?.textContent === '47 %',
       );
       const boite = await page.locator('.riviro-apercu-boite').boundingBox();
       assert.deepEqual([boite.x, boite.y, boite.width, boite.height], [0, 0, 390, 844]);

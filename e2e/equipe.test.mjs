@@ -17,7 +17,7 @@ const RESULTATS = fileURLToPath(new URL('../test-results/', import.meta.url));
 const AXE = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const PIN_PATRON = '482915';
 const INCOMPLET =
-  "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
+  "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
 
 describe("l'écran Équipe", () => {
   let session;
@@ -58,7 +58,7 @@ describe("l'écran Équipe", () => {
     assert.match(code, /^\d{6}$/);
     assert.equal(
       message,
-      `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`,
+      `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`,
     );
     const agent = (await comptesStockes(page)).find((c) => c.role === 'operateur');
     assert.equal(agent.identifiant, 'agent1');
@@ -136,10 +136,10 @@ describe("l'écran Équipe", () => {
 
   it('checks a code once, then refuses it as used', async () => {
     const code = await equipe.codeInvitation();
-    assert.equal(await equipe.validerCode('12'), "Saisissez le code d'invitation à 6 chiffres.");
+    assert.equal(await equipe.validerCode('12'), "Saisissez le code d'invitation à 6 chiffres.");
     assert.equal(
       await equipe.validerCode(code),
-      `Invitation ${code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
+      `Invitation ${code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
     );
     assert.equal(await equipe.valeurChamp('equipe-code'), '');
     assert.equal(await equipe.validerCode(code), 'Cette invitation a déjà été utilisée.');
@@ -152,7 +152,7 @@ describe("l'écran Équipe", () => {
 
     const nouveau = await equipe.inviter('agent1');
     const autre = await equipe.codeInvitation();
-    assert.equal(nouveau, `Nouvelle invitation 15 minutes générée pour Awa Diop : code ${autre}.`);
+    assert.equal(nouveau, `Nouvelle invitation 15 minutes générée pour Awa Diop : code ${autre}.`);
     assert.equal(await equipe.lireQr(), await equipe.lienInvitation());
   });
 

@@ -47,8 +47,8 @@ async function pagesApercu(page) {
 /** The path the module's message gives after a PDF was saved. */
 async function cheminEnregistre(page) {
   const message = page.getByTestId('message-info-module');
-  await message.getByText(/^Fichier enregistré dans : /).waitFor();
-  return /^Fichier enregistré dans : (.+\.pdf) \(/.exec(
+  await message.getByText(/^Fichier enregistré dans\u00a0: /).waitFor();
+  return /^Fichier enregistré dans\u00a0: (.+\.pdf) \(/.exec(
     await message.locator('span').innerText(),
   )[1];
 }
@@ -175,12 +175,12 @@ describe('états d’une liste avec exemples', () => {
         assert.deepEqual(
           apercu.map((p) => p.deborde),
           apercu.map(() => false),
-          `${ou} : page plus haute qu’un A4`,
+          `${ou} : page plus haute qu’un A4`,
         );
         const fin = apercu.at(-1);
         assert.ok(fin.signature && fin.lignes >= Math.min(2, apercu.length > 1 ? 2 : 1), ou);
         assert.match(pdf.derniere, /Fait à/);
-        assert.match(pdf.derniere, /LOT-0|Consigne|État contrat/, `${ou} : signature seule`);
+        assert.match(pdf.derniere, /LOT-0|Consigne|État contrat/, `${ou} : signature seule`);
       }
       const mentions = await page
         .getByTestId('doc-a4-header-3col')

@@ -89,18 +89,18 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     await d.choisirMois(2026, 10);
     assert.equal(
       (await d.resume()).replace(/\s/g, ' '),
-      '2 facture(s) pour octobre 2026, total 500 000 FCFA.',
+      '2 facture(s) pour octobre 2026, total 500 000 FCFA.',
     );
     assert.deepEqual(
       (await d.lignes()).map((l) => l.map((t) => t.replace(/\s/g, ' '))),
       [
-        ['Banque Alpha', '300 000 FCFA', '01/10/2026', '31/10/2026'],
-        ['Clinique Beta', '200 000 FCFA', '01/10/2026', '31/10/2026'],
+        ['Banque Alpha', '300 000 FCFA', '01/10/2026', '31/10/2026'],
+        ['Clinique Beta', '200 000 FCFA', '01/10/2026', '31/10/2026'],
       ],
     );
     assert.deepEqual(await d.exclusions(), [
-      'Dépôt Gamma (SEC-CTR-003) : Contrat suspendu ou échu',
-      'Villa Delta (SEC-CTR-004) : Devis ou mise en place : pas encore actif',
+      'Dépôt Gamma (SEC-CTR-003) : Contrat suspendu ou échu',
+      'Villa Delta (SEC-CTR-004) : Devis ou mise en place : pas encore actif',
     ]);
     assert.equal(await d.creer.innerText(), 'Créer les 2 factures');
     await d.creer.dblclick();
@@ -163,7 +163,7 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     // Deleting the numbered invoice is refused, and a credit note is offered instead.
     await page.getByTestId('supprimer-fiche-module1').click();
     await ecran.attendreMessage(
-      'La facture FAC-2026-0001 est numérotée : elle ne se supprime pas. Établissez un avoir depuis sa fiche.',
+      'La facture FAC-2026-0001 est numérotée : elle ne se supprime pas. Établissez un avoir depuis sa fiche.',
     );
     await page.getByTestId('dialogue-avoir').waitFor();
     await page.keyboard.press('Escape');

@@ -99,15 +99,15 @@ describe('formation dans Chromium', () => {
     await ecran.attendre();
     assert.match(
       await ecran.carte('module1').innerText(),
-      /Fiches d'entraînement créées : 1 · Note : À évaluer/,
+      /Fiches d'entraînement créées\u00a0: 1 · Note\u00a0: À évaluer/,
     );
     assert.equal(await ecran.badge('module1'), 'À commencer');
 
-    assert.match(await ecran.evaluer('module1', 3), /^Note obtenue : 12\/20 \(3\/5\)\./);
+    assert.match(await ecran.evaluer('module1', 3), /^Note obtenue\u00a0: 12\/20 \(3\/5\)\./);
     assert.equal(await ecran.badge('module1'), 'À reprendre');
     assert.match(
       await ecran.evaluer('module1', 5),
-      /20\/20 \(5\/5 bonnes réponses\)\. Certificat officiel débloqué !$/,
+      /20\/20 \(5\/5 bonnes réponses\)\. Certificat officiel débloqué\u202f!$/,
     );
     assert.equal(await ecran.badge('module1'), 'Réussi');
 
@@ -117,7 +117,7 @@ describe('formation dans Chromium', () => {
     assert.match(resultat.reference, /^CERT-SEC-MODULE1-\d{4}$/);
 
     await ecran.ouvrirCertificat('module1');
-    assert.equal(await ecran.titre.reference(), `Réf. : ${resultat.reference}`);
+    assert.equal(await ecran.titre.reference(), `Réf. : ${resultat.reference}`);
     const chemin = await ecran.titre.telecharger();
     assert.equal(
       chemin,
@@ -135,10 +135,10 @@ describe('formation dans Chromium', () => {
       '(seuil requis : 14/20)',
       resultat.reference,
     ]) {
-      assert.ok(texte.includes(attendu), `« ${attendu} » absent du certificat`);
+      assert.ok(texte.includes(attendu), `« ${attendu} » absent du certificat`);
     }
     await ecran.titre.fermer();
-    assert.match(await ecran.message.innerText(), /^Fichier enregistré dans : /);
+    assert.match(await ecran.message.innerText(), /^Fichier enregistré dans\u00a0: /);
   });
 
   it('délivre le diplôme une fois les cinq modules réussis', async () => {
@@ -149,7 +149,7 @@ describe('formation dans Chromium', () => {
     await ecran.diplome.waitFor();
     assert.match(
       await ecran.progression(),
-      /Progression : 5 module\(s\) réussi\(s\) sur 5 \(seuil de réussite : 14\/20\)\./,
+      /Progression\u00a0: 5 module\(s\) réussi\(s\) sur 5 \(seuil de réussite\u00a0: 14\/20\)\./,
     );
 
     // Progress survives a reload.
@@ -157,7 +157,7 @@ describe('formation dans Chromium', () => {
     await app.choisirDansBarreLaterale('formation');
     await ecran.diplome.waitFor();
     await ecran.ouvrirDiplome();
-    const reference = (await ecran.titre.reference()).replace('Réf. : ', '');
+    const reference = (await ecran.titre.reference()).replace('Réf. : ', '');
     assert.match(reference, /^DIPL-SEC-\d{4}$/);
     const chemin = await ecran.titre.telecharger();
     assert.equal(path.basename(chemin), `Diplome-RIVIRO-${reference}.pdf`);

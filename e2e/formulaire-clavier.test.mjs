@@ -129,7 +129,7 @@ describe('formulaire au clavier, brouillons et retours visibles', () => {
   it('un double clic sur « Exporter PDF » écrit un seul fichier', async () => {
     await ecran.ouvrirLigne(/SEC-CTR-/);
     await page.getByTestId('pdf-module1').dblclick();
-    await ecran.message.getByText(/^Fichier enregistré dans : /).waitFor({ timeout: 60000 });
+    await ecran.message.getByText(/^Fichier enregistré dans\u00a0: /).waitFor({ timeout: 60000 });
     // A second export, had it started, would be written right after the first.
     await page.getByTestId('pdf-module1').waitFor({ state: 'visible' });
     await page.waitForFunction(

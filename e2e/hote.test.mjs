@@ -109,7 +109,7 @@ describe('hôte de test dans Chromium', () => {
   it('un appel de plus de 4 Mio est refusé avec un texte clair, sans être tronqué', async () => {
     const resultat = await invoquer(page, 'etat_serveur_wifi', { remplissage: 'a'.repeat(5e6) });
     assert.equal(resultat.ok, false);
-    assert.equal(resultat.erreur, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
+    assert.equal(resultat.erreur, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
   });
 
   it('la route des commandes refuse un appel sans le jeton du lancement', async () => {

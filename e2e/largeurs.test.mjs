@@ -149,27 +149,27 @@ describe('listes et vues à toutes les largeurs', () => {
         await ecran.attendre();
         await ecran.lignes().first().waitFor();
         const m = await mesurerTableBureau(page, ecran.liste);
-        const ou = (c) => `${id} « ${c.texte} » à ${largeur} px`;
-        assert.equal(m.deborde, false, `${id} : le tableau défile à ${largeur} px`);
-        assert.ok(m.entetes.length >= (largeur >= 1200 ? 4 : 3), `${id} : trop de colonnes ôtées`);
+        const ou = (c) => `${id} « ${c.texte} » à ${largeur} px`;
+        assert.equal(m.deborde, false, `${id} : le tableau défile à ${largeur} px`);
+        assert.ok(m.entetes.length >= (largeur >= 1200 ? 4 : 3), `${id} : trop de colonnes ôtées`);
         assert.ok(
           m.entetes.some((c) => c.nom),
-          `${id} : la colonne du nom manque à ${largeur} px`,
+          `${id} : la colonne du nom manque à ${largeur} px`,
         );
         for (const c of m.entetes) {
-          assert.ok(c.lignes <= 3, `${ou(c)} : en-tête sur ${c.lignes} lignes`);
-          assert.equal(c.motCoupe, null, `${ou(c)} : mot coupé dans l’en-tête`);
-          assert.equal(c.deborde, false, `${ou(c)} : en-tête plus large que sa colonne`);
-          if (c.texteLibre) assert.ok(c.largeur >= 120, `${ou(c)} : ${c.largeur} px`);
+          assert.ok(c.lignes <= 3, `${ou(c)} : en-tête sur ${c.lignes} lignes`);
+          assert.equal(c.motCoupe, null, `${ou(c)} : mot coupé dans l’en-tête`);
+          assert.equal(c.deborde, false, `${ou(c)} : en-tête plus large que sa colonne`);
+          if (c.texteLibre) assert.ok(c.largeur >= 120, `${ou(c)} : ${c.largeur} px`);
         }
         for (const c of [...m.entetes, ...m.entiers]) {
-          assert.ok(c.gauche >= m.boite.gauche - 0.5, `${ou(c)} : hors du tableau à gauche`);
-          assert.ok(c.droite <= m.actions.gauche + 0.5, `${ou(c)} : sous la colonne Actions`);
+          assert.ok(c.gauche >= m.boite.gauche - 0.5, `${ou(c)} : hors du tableau à gauche`);
+          assert.ok(c.droite <= m.actions.gauche + 0.5, `${ou(c)} : sous la colonne Actions`);
         }
         const coupees = m.entiers.filter((c) => c.coupe).map((c) => c.texte);
-        assert.deepEqual(coupees, [], `${id} : valeurs coupées à ${largeur} px`);
-        assert.deepEqual(m.badges, [], `${id} : statut coupé au milieu d’un mot`);
-        assert.ok(m.titreLong.includes(NOM_LONG), `${id} : nom long sans infobulle`);
+        assert.deepEqual(coupees, [], `${id} : valeurs coupées à ${largeur} px`);
+        assert.deepEqual(m.badges, [], `${id} : statut coupé au milieu d’un mot`);
+        assert.ok(m.titreLong.includes(NOM_LONG), `${id} : nom long sans infobulle`);
       }
     });
   }
@@ -245,18 +245,18 @@ describe('listes et vues à toutes les largeurs', () => {
           entiers,
         };
       });
-      assert.ok(m.barreZoom <= 110, `${orientation} : barre de zoom sur plus de deux rangs`);
+      assert.ok(m.barreZoom <= 110, `${orientation} : barre de zoom sur plus de deux rangs`);
       for (const b of m.boutons) {
-        assert.ok(b.gauche >= 0 && b.droite <= m.largeur, `« ${b.texte} » hors de l’écran`);
-        assert.ok(b.hauteur >= 44 && b.largeur >= 44, `« ${b.texte} » trop petit`);
-        assert.equal(b.coupe, false, `« ${b.texte} » coupé`);
+        assert.ok(b.gauche >= 0 && b.droite <= m.largeur, `« ${b.texte} » hors de l’écran`);
+        assert.ok(b.hauteur >= 44 && b.largeur >= 44, `« ${b.texte} » trop petit`);
+        assert.equal(b.coupe, false, `« ${b.texte} » coupé`);
       }
       assert.ok(m.boutons.some((b) => b.texte === 'Enregistrer PDF'));
-      assert.ok(m.entiers.length >= 6, `${orientation} : montants et références introuvables`);
+      assert.ok(m.entiers.length >= 6, `${orientation} : montants et références introuvables`);
       assert.deepEqual(
         m.entiers.filter((c) => c.lignes !== 1).map((c) => c.texte),
         [],
-        `${orientation} : montants ou références sur deux lignes`,
+        `${orientation} : montants ou références sur deux lignes`,
       );
     }
     await page.keyboard.press('Escape');
@@ -305,18 +305,18 @@ describe('listes et vues à toutes les largeurs', () => {
             .map((r) => Math.min(r.width, r.height)),
         };
       });
-      assert.deepEqual(m.noms.map((n) => n.texte).sort(), attendus, `${id} : un nom par ligne`);
+      assert.deepEqual(m.noms.map((n) => n.texte).sort(), attendus, `${id} : un nom par ligne`);
       assert.deepEqual(
         m.noms.filter((n) => n.coupe).map((n) => n.texte),
         [],
-        `${id} : noms coupés`,
+        `${id} : noms coupés`,
       );
       for (const menu of m.menus) {
-        assert.ok(menu.droite <= m.largeur, `${id} : « ⋮ » coupé`);
-        assert.ok(menu.hauteur >= 44 && menu.largeur >= 44, `${id} : « ⋮ » trop petit`);
+        assert.ok(menu.droite <= m.largeur, `${id} : « ⋮ » coupé`);
+        assert.ok(menu.hauteur >= 44 && menu.largeur >= 44, `${id} : « ⋮ » trop petit`);
       }
-      assert.ok(m.badges.every(Boolean), `${id} : statut coupé`);
-      assert.ok(Math.min(...m.cases) >= 44, `${id} : case à cocher trop petite`);
+      assert.ok(m.badges.every(Boolean), `${id} : statut coupé`);
+      assert.ok(Math.min(...m.cases) >= 44, `${id} : case à cocher trop petite`);
     }
   });
   it('un texte collé s’arrête à la limite de son champ, compteur à l’appui', async () => {

@@ -31,7 +31,7 @@ describe('paramètres de la structure', () => {
     await page.getByTestId('parametres-pays').selectOption('CD');
     assert.equal(
       await page.getByTestId('parametres-mentions').inputValue(),
-      'République démocratique du Congo\nDevise : CDF (CDF)',
+      'République démocratique du Congo\nDevise : CDF (CDF)',
     );
     await page.getByRole('button', { name: "Enregistrer l'identité" }).click();
     const message = page.getByTestId('message-parametres');

@@ -101,7 +101,7 @@ describe('restauration d’une sauvegarde chiffrée', () => {
     const message = await dialogue.attendreFermeture();
     assert.match(
       message,
-      /^Sauvegarde restaurée : 5 module\(s\), 15 fiche\(s\)\. Données d'avant la restauration : Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /,
+      /^Sauvegarde restaurée\u00a0: 5 module\(s\), 15 fiche\(s\)\. Données d'avant la restauration\u00a0: Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans\u00a0: /,
     );
     const copie = cheminDuMessage(message);
     assert.notEqual(copie, sauvegarde);
@@ -139,7 +139,9 @@ describe('restauration d’une sauvegarde chiffrée', () => {
     );
     await dialogue.confirmer();
     const message = await dialogue.attendreFermeture();
-    const nom = /gardées dans « (sauvegarde-auto-[^»]+\.riviro\.json) »\.$/.exec(message)?.[1];
+    const nom = /gardées dans «\u202f(sauvegarde-auto-[^»]+\.riviro\.json)\u202f»\.$/.exec(
+      message,
+    )?.[1];
     assert.ok(nom, message);
     const dossier = path.join(
       hote.maison,

@@ -19,7 +19,7 @@ describe('le Retour du navigateur reste dans le programme', () => {
     await page.evaluate(() => new Promise((fin) => window.setTimeout(fin, 50)));
     assert.ok(
       page.url().startsWith(session.hote.url),
-      `toujours dans le programme : ${page.url()}`,
+      `toujours dans le programme : ${page.url()}`,
     );
   }
 

@@ -61,7 +61,7 @@ describe('sauvegardes automatiques', () => {
     await carte.choisirPhrase('12345');
     assert.equal(
       await page.getByTestId('erreur-phrase-auto').innerText(),
-      'La phrase secrète doit contenir au moins 6 caractères.',
+      'La phrase secrète doit contenir au moins 6 caractères.',
     );
     await carte.choisirPhrase(PHRASE, 'phrase des ronde');
     assert.equal(
@@ -95,7 +95,7 @@ describe('sauvegardes automatiques', () => {
     await app.choisirDansBarreLaterale('accueil');
     assert.match(
       await bandeau.innerText(),
-      /^Dernière sauvegarde : \d\d\/\d\d\/\d{4} à \d\dh\d\d \(15 fiches\)$/,
+      /^Dernière sauvegarde\u00a0: \d\d\/\d\d\/\d{4} à \d\dh\d\d \(15 fiches\)$/,
     );
     assert.equal(await bandeau.getAttribute('data-etat'), 'ok');
 
@@ -114,15 +114,15 @@ describe('sauvegardes automatiques', () => {
         .locator(`[data-nom="${tronque}"]`)
         .getByTestId('verification-sauvegarde-auto')
         .innerText(),
-      'Sauvegarde illisible : fichier endommagé ou incomplet.',
+      'Sauvegarde illisible : fichier endommagé ou incomplet.',
     );
     assert.equal(
       await carte.verifier(resultat.nom),
-      'Sauvegarde intacte : 15 fiches, comme dans la base.',
+      'Sauvegarde intacte : 15 fiches, comme dans la base.',
     );
     assert.equal(
       await carte.verifier(tronque),
-      'Sauvegarde illisible : fichier endommagé ou incomplet.',
+      'Sauvegarde illisible : fichier endommagé ou incomplet.',
     );
     const avant = await tablesTriees(page);
 
@@ -139,7 +139,7 @@ describe('sauvegardes automatiques', () => {
     await dialogue.confirmer();
     assert.equal(
       await dialogue.attendreFermeture(),
-      'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',
+      'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',
     );
     assert.deepEqual(await tablesTriees(autre.page), avant);
     assert.equal(await autre.page.getByTestId('parametres-entreprise').inputValue(), 'Garde Plus');

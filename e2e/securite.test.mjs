@@ -40,7 +40,7 @@ describe('initialisation, connexion et verrouillage', () => {
     await init.creer();
     assert.equal(
       await page.getByRole('alert').textContent(),
-      'Le code PIN doit comporter exactement 6 chiffres.',
+      'Le code PIN doit comporter exactement 6 chiffres.',
     );
     assert.equal(await init.champ('init-identifiant').inputValue(), 'Patron');
     assert.equal(await init.champ('init-pin').inputValue(), '');

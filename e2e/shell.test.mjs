@@ -37,7 +37,7 @@ describe('coque de l’application', () => {
     assert.equal(await app.tableauDeBord.titre(), 'Tableau de bord — Vigile Atlantique');
     assert.equal(
       await app.testid('ligne-session').innerText(),
-      'Sénégal · FCFA · Session : Patron (Propriétaire)',
+      'Sénégal · FCFA · Session : Patron (Propriétaire)',
     );
     assert.match(await app.tableauDeBord.identifiantCourt(), /^SEC-[0-9A-F]{8}$/);
     assert.equal(await app.tableauDeBord.total(), 0);

@@ -23,7 +23,7 @@ const MODULES = [
 
 function message(ajoutes, misAJour, supprimes, conflits) {
   return (
-    `Synchronisation : ${ajoutes} ajouté(s), ${misAJour} mis à jour, ` +
+    `Synchronisation : ${ajoutes} ajouté(s), ${misAJour} mis à jour, ` +
     `${supprimes} supprimé(s), ${conflits} conflit(s) à arbitrer.`
   );
 }
@@ -121,10 +121,10 @@ describe('paquets touchant toute combinaison des cinq tables', () => {
         );
         const recu = await equipe.importer(chemin);
         const attendu = message(choisis.length, 0, 0, avecConflit ? 1 : 0);
-        if (recu !== attendu) echecs.push(`${cas} : ${recu}`);
+        if (recu !== attendu) echecs.push(`${cas} : ${recu}`);
         for (const [table] of choisis) {
           if (!(await fiche(page, table, `combi-${cas}-${table}`))) {
-            echecs.push(`${cas} : ${table} non écrite`);
+            echecs.push(`${cas} : ${table} non écrite`);
           }
         }
         if (avecConflit) {
@@ -174,8 +174,8 @@ describe('deux appareils échangeant leurs paquets dans les deux sens', () => {
     await b.equipe.ouvrir();
     assert.equal(
       await b.equipe.importer(initial),
-      `${message(15, 0, 0, 0)} 15 fiche(s) d'exemple reçue(s) : elles restent des exemples` +
-        ' et partiront avec « Effacer les exemples ».',
+      `${message(15, 0, 0, 0)} 15 fiche(s) d'exemple reçue(s) : elles restent des exemples` +
+        ' et partiront avec « Effacer les exemples ».',
     );
 
     // Round 1. B deletes a record; A saves one record twice while B saves it once; A alone

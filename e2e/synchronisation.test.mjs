@@ -75,9 +75,9 @@ describe('paquets de synchronisation entre deux profils', () => {
     await b.equipe.ouvrir();
     assert.equal(
       await b.equipe.importer(p1),
-      'Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.' +
-        " 15 fiche(s) d'exemple reçue(s) : elles restent des exemples et partiront avec" +
-        ' « Effacer les exemples ».',
+      'Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.' +
+        " 15 fiche(s) d'exemple reçue(s) : elles restent des exemples et partiront avec" +
+        ' « Effacer les exemples ».',
     );
     assert.deepEqual(await tablesTriees(b.app.page), await tablesTriees(a.app.page));
 
@@ -89,7 +89,7 @@ describe('paquets de synchronisation entre deux profils', () => {
     await b.equipe.ouvrir();
     assert.equal(
       await b.equipe.importer(p2),
-      'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.',
+      'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.',
     );
 
     const modale = new ModaleConflits(b.app.page);
@@ -188,13 +188,16 @@ describe('sauvegarde chiffrée', () => {
     await dialogue.valider('12345');
     assert.equal(
       await dialogue.erreur.innerText(),
-      'La phrase secrète doit contenir au moins 6 caractères.',
+      'La phrase secrète doit contenir au moins 6 caractères.',
     );
     await dialogue.phrase.pressSequentially('6');
     assert.equal(await dialogue.erreur.count(), 0);
     await dialogue.valider('phrase du siège');
     const message = await dialogue.attendreFermeture();
-    assert.match(message, /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /);
+    assert.match(
+      message,
+      /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans\u00a0: /,
+    );
     const chemin = cheminDuMessage(message);
     assert.match(chemin, /sec-sauvegarde-\d+\.riviro\.json$/);
     const texte = await readFile(chemin, 'utf8');
@@ -261,7 +264,7 @@ describe('sauvegarde chiffrée', () => {
     await dialogue.confirmer();
     assert.equal(
       await dialogue.attendreFermeture(),
-      'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',
+      'Sauvegarde restaurée : 5 module(s), 15 fiche(s).',
     );
     assert.deepEqual(await tablesTriees(page), avant);
     assert.equal(await page.getByTestId('parametres-entreprise').inputValue(), 'Garde Plus');

@@ -84,7 +84,7 @@ describe('fenêtre Windows sous Wine', { skip: absence ?? false }, () => {
         ' --no-default-browser-check',
         ' --disable-sync',
       ]) {
-        assert.ok(premiere.includes(attendu), `${attendu} absent de : ${premiere}`);
+        assert.ok(premiere.includes(attendu), `${attendu} absent de : ${premiere}`);
       }
 
       // The address it was given is the window: its page and its bridge answer.

@@ -71,7 +71,7 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
     programme = await demarrerWindows();
     maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     page = maitre.page;
-    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
   });
 
   after(async () => {
@@ -110,7 +110,7 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
         Object.entries(enTetes).filter(([, v]) => v !== undefined),
       );
       const r = await requete(port, { enTetes: propres, corps: appel });
-      assert.equal(r.code, code, `${nom} : ${r.texte}`);
+      assert.equal(r.code, code, `${nom} : ${r.texte}`);
     }
     assert.equal(
       (
@@ -198,9 +198,8 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
       .locator('span')
       .first()
       .textContent();
-    const trouve = /^Fichier enregistré dans : (C:\\.+\.pdf) \(Portrait \(A4 vertical\)\)$/.exec(
-      message,
-    );
+    const trouve =
+      /^Fichier enregistré dans\u00a0: (C:\\.+\.pdf) \(Portrait \(A4 vertical\)\)$/.exec(message);
     assert.ok(trouve, message);
     assert.match(
       trouve[1],
@@ -256,7 +255,7 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
     const dialogue = new DialogueSauvegarde(autre.page);
     // The copy of the data before the restore is written through the bridge too.
     const message = await dialogue.restaurer(path.join(dossier, nom), PHRASE);
-    assert.match(message, /^Sauvegarde restaurée : .* Fichier enregistré dans : C:\\/);
+    assert.match(message, /^Sauvegarde restaurée\u00a0: .* Fichier enregistré dans\u00a0: C:\\/);
     assert.deepEqual(
       (await lireTableBase(autre.page, 'contrats_gardiennage')).map((c) => c.nom_client),
       avant,
@@ -288,7 +287,7 @@ describe('édition Windows sous Wine', { skip: absenceWindows() ?? false }, () =
     });
     autres.push(telephone);
     const tel = telephone.page;
-    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
     await tel.goto(`http://${NOM_HOTE}:${port}/rejoindre-equipe?invite=482917`);
     const rejoindre = new EcranRejoindre(tel);
     await rejoindre.racine.waitFor();

@@ -66,6 +66,10 @@ etape "Interface : cercles d'imports (fichiers et dossiers)"
 node tools/cercles-imports.mjs interface
 code=$?; compter "cercles" $((code == 0)) 0 "$code"
 
+etape "Typographie : espaces insécables des textes affichés"
+node --test tools/typographie.test.mjs && node tools/typographie.mjs
+code=$?; compter "typographie" $((code == 0)) 0 "$code"
+
 etape "Interface : tests unitaires (Vitest)"
 npx vitest run 2>&1 | tee test-results/vitest.log
 code=${PIPESTATUS[0]}

@@ -43,35 +43,35 @@ TEST(TableCommandes, VerificationDesArguments) {
       {"essai", R"({"nom":"a","ouvrir":true,"port":18446744073709551615})", ""},  // uint64
       {"essai", R"({"nom":"a","ouvrir":true,"port":3.0})", ""},                   // integral double
       {"essai", R"({"nom":"a","ouvrir":true,"port":1e3})", ""},
-      {"inconnue", R"({})", "Commande inconnue : inconnue"},
-      {"", R"({})", "Commande inconnue : "},
-      {"inconnue", R"(null)", "Commande inconnue : inconnue"},  // the name is checked first
-      {"essai", R"(null)", "Arguments invalides : objet JSON attendu"},
-      {"essai", R"([])", "Arguments invalides : objet JSON attendu"},
-      {"essai", R"("{}")", "Arguments invalides : objet JSON attendu"},
-      {"panne", R"(null)", "Arguments invalides : objet JSON attendu"},
-      {"essai", R"({"ouvrir":true,"port":1})", "Argument manquant : nom"},
-      {"essai", R"({"nom":"a","port":1})", "Argument manquant : ouvrir"},
-      {"essai", R"({})", "Argument manquant : nom"},  // the first declared one
-      {"essai", R"({"nom":"a","ouvrir":true})", "Argument manquant : port"},
+      {"inconnue", R"({})", "Commande inconnue : inconnue"},
+      {"", R"({})", "Commande inconnue : "},
+      {"inconnue", R"(null)", "Commande inconnue : inconnue"},  // the name is checked first
+      {"essai", R"(null)", "Arguments invalides : objet JSON attendu"},
+      {"essai", R"([])", "Arguments invalides : objet JSON attendu"},
+      {"essai", R"("{}")", "Arguments invalides : objet JSON attendu"},
+      {"panne", R"(null)", "Arguments invalides : objet JSON attendu"},
+      {"essai", R"({"ouvrir":true,"port":1})", "Argument manquant : nom"},
+      {"essai", R"({"nom":"a","port":1})", "Argument manquant : ouvrir"},
+      {"essai", R"({})", "Argument manquant : nom"},  // the first declared one
+      {"essai", R"({"nom":"a","ouvrir":true})", "Argument manquant : port"},
       {"essai", R"({"nom":null,"ouvrir":true,"port":1})",
-       "Argument invalide : nom (texte attendu)"},
-      {"essai", R"({"nom":5,"ouvrir":true,"port":1})", "Argument invalide : nom (texte attendu)"},
+       "Argument invalide : nom (texte attendu)"},
+      {"essai", R"({"nom":5,"ouvrir":true,"port":1})", "Argument invalide : nom (texte attendu)"},
       {"essai", R"({"nom":"a","ouvrir":"true","port":1})",
-       "Argument invalide : ouvrir (booléen attendu)"},
+       "Argument invalide : ouvrir (booléen attendu)"},
       {"essai", R"({"nom":"a","ouvrir":1,"port":1})",
-       "Argument invalide : ouvrir (booléen attendu)"},
+       "Argument invalide : ouvrir (booléen attendu)"},
       {"essai", R"({"nom":"a","ouvrir":true,"port":1.5})",
-       "Argument invalide : port (entier attendu)"},
+       "Argument invalide : port (entier attendu)"},
       {"essai", R"({"nom":"a","ouvrir":true,"port":"3"})",
-       "Argument invalide : port (entier attendu)"},
+       "Argument invalide : port (entier attendu)"},
       {"essai", R"({"nom":"a","ouvrir":true,"port":true})",
-       "Argument invalide : port (entier attendu)"},
+       "Argument invalide : port (entier attendu)"},
       {"essai", R"({"nom":"a","ouvrir":true,"port":1e300})",
-       "Argument invalide : port (entier attendu)"},  // integral, but fits no 64-bit integer
-      {"panne", R"({})", "Erreur interne de la commande panne : disque plein"},
+       "Argument invalide : port (entier attendu)"},  // integral, but fits no 64-bit integer
+      {"panne", R"({})", "Erreur interne de la commande panne : disque plein"},
       {"panne_inconnue", R"({})",
-       "Erreur interne de la commande panne_inconnue : exception inconnue"},
+       "Erreur interne de la commande panne_inconnue : exception inconnue"},
   };
   for (const Cas& c : cas) {
     const ResultatCommande resultat = table.appeler(c.commande, json::parse(c.arguments));

@@ -173,9 +173,9 @@ TEST_F(FichiersCommandes, CreationDossierImpossible) {
   ecrire(documents_, "un fichier, pas un dossier");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "a.pdf", "QUJD"));
   EXPECT_FALSE(resultat.ok);
-  EXPECT_TRUE(resultat.erreur == "Création dossier impossible : un fichier porte déjà ce nom" ||
+  EXPECT_TRUE(resultat.erreur == "Création dossier impossible : un fichier porte déjà ce nom" ||
               resultat.erreur ==
-                  "Création dossier impossible : un élément du chemin n'est pas un dossier")
+                  "Création dossier impossible : un élément du chemin n'est pas un dossier")
       << resultat.erreur;
   EXPECT_EQ(lire(documents_), "un fichier, pas un dossier");
 }
@@ -186,7 +186,7 @@ TEST_F(FichiersCommandes, RenommageImpossibleSurUnDossier) {
   ecrire(dossier / "rapport.pdf" / "garde", "x");
   const auto resultat = enregistrer(argumentsEnregistrement("RIVIRO", "rapport.pdf", "QUJD"));
   EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : un dossier porte déjà ce nom");
+  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : un dossier porte déjà ce nom");
   EXPECT_EQ(contenuDossier(dossier), std::vector<std::string>{"rapport.pdf"});
   EXPECT_EQ(lire(dossier / "rapport.pdf" / "garde"), "x");
 }
@@ -236,7 +236,7 @@ TEST_F(FichiersCommandes, EcritureInterrompueLaisseLAncienFichier) {
   std::signal(SIGXFSZ, ancienSignal);
 
   EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : fichier trop volumineux");
+  EXPECT_EQ(resultat.erreur, "Écriture fichier impossible : fichier trop volumineux");
   EXPECT_EQ(lire(dossier / "rapport.pdf"), "ancien");
   EXPECT_EQ(contenuDossier(dossier), std::vector<std::string>{"rapport.pdf"});
 }
@@ -334,7 +334,7 @@ TEST_F(FichiersCommandes, LiensAutorises) {
   for (const std::string& url : {whatsapp + "22500000000?text=Bonjour%20%C3%A0%20vous", whatsapp,
                                  editeur + "aide/guide.html"}) {
     const auto resultat = ouvrirLien(url);
-    ASSERT_TRUE(resultat.ok) << url << " : " << resultat.erreur;
+    ASSERT_TRUE(resultat.ok) << url << " : " << resultat.erreur;
     EXPECT_TRUE(resultat.valeur.is_null());
     ASSERT_FALSE(ouvreur_->appels.empty());
     EXPECT_EQ(ouvreur_->appels.back(), url);  // handed over as it is, as one argument
@@ -375,7 +375,7 @@ TEST_F(FichiersCommandes, OuvreurEnEchec) {
   ouvreur_->erreur = "Aucune application pour https";
   const auto resultat = ouvrirLien("https://" + std::string(identite::HOTE_WHATSAPP) + "/1");
   EXPECT_FALSE(resultat.ok);
-  EXPECT_EQ(resultat.erreur, "Ouverture externe impossible : Aucune application pour https");
+  EXPECT_EQ(resultat.erreur, "Ouverture externe impossible : Aucune application pour https");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class PontLocal : public ::testing::Test {
                              return ResultatCommande::succes();
                            });
     commandes_.enregistrer("echouer", {}, [](const json::object&) {
-      return ResultatCommande::echec("Écriture fichier impossible : disque plein");
+      return ResultatCommande::echec("Écriture fichier impossible : disque plein");
     });
   }
 
@@ -67,7 +67,7 @@ TEST_F(PontLocal, SeuleLaFenetreAvecLeJetonAppelleUneCommande) {
   EXPECT_EQ(appels_, std::vector<std::string>{"x"});
 
   const http::Reponse echec = envoyer(appel(BON, R"({"commande":"echouer"})"));
-  EXPECT_EQ(json::parse(echec.corps).at("erreur"), "Écriture fichier impossible : disque plein");
+  EXPECT_EQ(json::parse(echec.corps).at("erreur"), "Écriture fichier impossible : disque plein");
 
   const std::string jeton = "X-Riviro-Jeton: " + std::string(JETON) + "\r\n";
   const std::string autreJeton = "X-Riviro-Jeton: " + std::string(64, 'f') + "\r\n";

@@ -137,7 +137,7 @@ TEST_F(SauvegardesAuto, EcritListeLitEtSupprime) {
   const auto absent =
       appeler("sauvegarde_auto_lire", {{"nomFichier", "auto-2026-12-14_2130.riviro.json"}});
   EXPECT_FALSE(absent.ok);
-  EXPECT_EQ(absent.erreur, "Sauvegarde introuvable : auto-2026-12-14_2130.riviro.json");
+  EXPECT_EQ(absent.erreur, "Sauvegarde introuvable : auto-2026-12-14_2130.riviro.json");
 }
 
 TEST_F(SauvegardesAuto, RefuseTouteSortieDuDossier) {
@@ -209,7 +209,7 @@ TEST_F(SauvegardesAuto, PartiesDEnveloppeRefusees) {
     const char* erreur;
   };
   const std::vector<Cas> cas = {
-      {"vecteur de 11 octets", "ivBase64", json::value(base64(bonnes.iv.substr(1))),
+      {"vecteur de 11 octets", "ivBase64", json::value(base64(bonnes.iv.substr(1))),
        "Sauvegarde chiffrée invalide"},
       {"sel vide", "selBase64", json::value(""), "Sauvegarde chiffrée invalide"},
       {"données vides", "donneesBase64", json::value(""), "Sauvegarde chiffrée invalide"},
@@ -219,7 +219,7 @@ TEST_F(SauvegardesAuto, PartiesDEnveloppeRefusees) {
   };
   for (const char* commande : {"sauvegarde_auto_ecrire", "enregistrer_sauvegarde_locale"}) {
     for (const Cas& c : cas) {
-      SCOPED_TRACE(std::string(commande) + " : " + c.nom);
+      SCOPED_TRACE(std::string(commande) + " : " + c.nom);
       json::object a = argumentsEnveloppe(bonnes);
       a["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
       a[c.cle] = c.valeur;
@@ -249,7 +249,7 @@ TEST_F(SauvegardesAuto, DonneesAutresQueCellesDeLaPageRefusees) {
   json::object sans = argumentsEnveloppe(bonnes);
   sans["nomFichier"] = "auto-2026-12-14_2130.riviro.json";
   sans.erase("sha256Donnees");
-  EXPECT_EQ(appeler("sauvegarde_auto_ecrire", sans).erreur, "Argument manquant : sha256Donnees");
+  EXPECT_EQ(appeler("sauvegarde_auto_ecrire", sans).erreur, "Argument manquant : sha256Donnees");
   EXPECT_FALSE(fs::exists(dossier_ / "auto-2026-12-14_2130.riviro.json"));
 }
 
@@ -327,7 +327,7 @@ TEST_F(SauvegardesAuto, DossierMeleNeLitEtNeSupprimeQueLesVraies) {
   fs::create_symlink("/etc/passwd", dossier_ / "sauvegarde-auto-2026-12-15_10-00-00.riviro.json");
   // A 300 MB file of junk (sparse: nothing on the disk).
   const std::string gros = "sauvegarde-auto-2026-12-16_10-00-00.riviro.json";
-  poser(gros, "\x13\x37 octets au hasard");
+  poser(gros, "\x13\x37 octets au hasard");
   fs::resize_file(dossier_ / gros, 300u << 20);
 
   auto liste = appeler("sauvegardes_auto_lister", {});
@@ -353,7 +353,7 @@ TEST_F(SauvegardesAuto, DossierMeleNeLitEtNeSupprimeQueLesVraies) {
     SCOPED_TRACE(lien);
     const auto r = appeler("sauvegarde_auto_lire", {{"nomFichier", lien}});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.erreur, "Sauvegarde introuvable : " + std::string(lien));
+    EXPECT_EQ(r.erreur, "Sauvegarde introuvable : " + std::string(lien));
     EXPECT_FALSE(appeler("sauvegarde_auto_supprimer", {{"nomFichier", lien}}).ok);
   }
   EXPECT_EQ(lireTout(ailleurs), page);

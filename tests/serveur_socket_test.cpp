@@ -212,7 +212,7 @@ TEST_F(Serveur, ClientsMalformesLentsOuCoupes) {
   const std::string coupee = echanger(port, entiere.substr(0, entiere.find("\r\n\r\n") + 7));
   EXPECT_TRUE(coupee.starts_with("HTTP/1.1 408 Request Timeout\r\n")) << coupee;
   EXPECT_EQ(json::parse(corpsDe(coupee)).at("erreur"),
-            "Délai dépassé : la requête n'est pas arrivée en entier à temps.");
+            "Délai dépassé : la requête n'est pas arrivée en entier à temps.");
 
   // a peer that closes its side before the announced body is complete gets 400
   const int s = connecter(port);
@@ -290,7 +290,7 @@ TEST_F(Serveur, PagesEtrangeresRefusees) {
     const std::string reponse = echanger(port, brut);
     EXPECT_TRUE(reponse.starts_with("HTTP/1.1 415 Unsupported Media Type\r\n")) << type;
     EXPECT_EQ(json::parse(corpsDe(reponse)).at("erreur"),
-              "Type de contenu refusé : les requêtes POST doivent être envoyées en "
+              "Type de contenu refusé : les requêtes POST doivent être envoyées en "
               "application/json.");
   }
   for (int essai = 0; essai < 6; ++essai) {

@@ -313,7 +313,7 @@ class Commandes : public testing::Test {
 
   json::value appeler(std::string_view nom, json::object arguments = {}) {
     const ResultatCommande r = table.appeler(nom, arguments);
-    EXPECT_TRUE(r.ok) << nom << " : " << r.erreur;
+    EXPECT_TRUE(r.ok) << nom << " : " << r.erreur;
     return r.valeur.is_string() ? json::parse(r.valeur.as_string()) : r.valeur;
   }
   http::Reponse requete(std::string methode, std::string chemin, std::string corps = {},
@@ -347,7 +347,7 @@ TEST_F(Commandes, PublierTirerRevoquer) {
   const ResultatCommande invalide =
       table.appeler("maj_snapshot_wifi", json::object{{"snapshotJson", "{"}});
   EXPECT_FALSE(invalide.ok);
-  EXPECT_TRUE(invalide.erreur.starts_with("Snapshot JSON invalide : ")) << invalide.erreur;
+  EXPECT_TRUE(invalide.erreur.starts_with("Snapshot JSON invalide : ")) << invalide.erreur;
 
   const auto login = json::parse(
       requete("POST", "/api/wifi/login", R"({"identifiant":"agent","pin_hash_hex":"p"})")
@@ -383,7 +383,7 @@ TEST_F(Commandes, PublierTirerRevoquer) {
   const ResultatCommande illisible = table.appeler(
       "maj_partielle_snapshot_wifi",
       json::object{{"base", partielle.at("base")}, {"changementsJson", R"({"tables":[]})"}});
-  EXPECT_EQ(illisible.erreur, "Changements du snapshot invalides : « tables » doit être un objet");
+  EXPECT_EQ(illisible.erreur, "Changements du snapshot invalides : « tables » doit être un objet");
 
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", "inconnu"}}), nullptr);
   EXPECT_EQ(appeler("revoquer_session_wifi", {{"token", jeton}}), nullptr);
@@ -398,7 +398,7 @@ TEST_F(Commandes, ArgumentsDuDemarrage) {
     const ResultatCommande r = table.appeler("demarrer_serveur_wifi",
                                              json::object{{"port", port}, {"snapshotJson", "{}"}});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.erreur, "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
+    EXPECT_EQ(r.erreur, "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
   }
   EXPECT_FALSE(table.appeler("demarrer_serveur_wifi", json::object{{"snapshotJson", "{}"}}).ok);
   EXPECT_EQ(appeler("arreter_serveur_wifi"), nullptr);
@@ -516,7 +516,7 @@ TEST_F(Commandes, FichierDEtatIllisibleMisDeCoteSansReculDeRevision) {
     ASSERT_EQ(aCote.size(), 1u) << c.nom;
     EXPECT_EQ(aCote[0].filename().string(), "wifi_state.json.illisible-20260921T141320Z");
     EXPECT_NE(
-        alerte(*processus).find("mis de côté sous le nom « " + aCote[0].filename().string() + " »"),
+        alerte(*processus).find("mis de côté sous le nom « " + aCote[0].filename().string() + " »"),
         std::string::npos)
         << alerte(*processus);
     processus->arreter();

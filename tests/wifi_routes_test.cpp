@@ -38,7 +38,7 @@ class Refus : public EtatEssai {
     const std::string apres = json::serialize(json::value{etat.tables}) +
                               json::serialize(json::value{etat.mutations}) +
                               std::to_string(etat.revision);
-    EXPECT_EQ(avant, apres) << cas.nom << " : un refus ne change pas les données";
+    EXPECT_EQ(avant, apres) << cas.nom << " : un refus ne change pas les données";
   }
 
  public:
@@ -126,7 +126,7 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        R"({"code":" 444444 "})",
        "",
        400,
-       "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
+       "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
       {"rejoindre, compte absent",
        {},
        "POST",
@@ -192,8 +192,8 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        "/api/wifi/login",
        R"({"identifiant":"agent","pin_hash_hex":"pin-o","mot_de_passe_hash_hex":"mdp-o","nouveau_sel_hex":"s","nouveau_pin_hash_hex":"p"})",
        "", 400,
-       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
-       "votre nouveau PIN à 6 chiffres."},
+       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
+       "votre nouveau PIN à 6 chiffres."},
       {"snapshot, sans jeton",
        {},
        "GET",
@@ -211,19 +211,19 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        },
        "POST", "/api/wifi/mutate", MUTATION_AGENT, "", 401,
        "Session révoquée par le Propriétaire."},
-      {"snapshot, 24 heures passées",
+      {"snapshot, 24 heures passées",
        [&](EtatEssai& e) {
          agent(e);
          e.etat.sessions[0].as_object()["expire_le_ms"] = T0 - 1;
        },
        "GET", "/api/wifi/snapshot", "", "", 401,
-       "Session expirée (durée maximale de 24 heures atteinte)."},
-      {"snapshot, inactive 5 min 1 s",
+       "Session expirée (durée maximale de 24 heures atteinte)."},
+      {"snapshot, inactive 5 min 1 s",
        [&](EtatEssai& e) {
          agent(e);
          e.maintenant = T0 + 301'000;
        },
-       "GET", "/api/wifi/snapshot", "", "", 401, "Session expirée après 5 minutes d'inactivité."},
+       "GET", "/api/wifi/snapshot", "", "", 401, "Session expirée après 5 minutes d'inactivité."},
       {"snapshot, compte retiré",
        [&](EtatEssai& e) {
          agent(e);
@@ -239,17 +239,17 @@ TEST_F(Refus, ChaqueMessageDeLaTable) {
        "Ce compte a été révoqué par le Propriétaire."},
       {"mutate, lecteur", [](EtatEssai& e) { seConnecter(e, "lecteur", "l"); }, "POST",
        "/api/wifi/mutate", MUTATION_AGENT, "", 403,
-       "Rôle Lecteur : accès strictement en lecture seule."},
+       "Rôle Lecteur : accès strictement en lecture seule."},
       {"mutate, compte sans rôle",
        [](EtatEssai& e) {
          seConnecter(e, "gerant", "g");
          e.etat.comptes[1].as_object().erase("role");
        },
        "POST", "/api/wifi/mutate", MUTATION_AGENT, "", 403,
-       "Rôle Lecteur : accès strictement en lecture seule."},
+       "Rôle Lecteur : accès strictement en lecture seule."},
       {"mutate, opérateur supprime", agent, "POST", "/api/wifi/mutate",
        R"({"op_uuid":"op1","type":"delete","table":"module1","id":"f1"})", "", 403,
-       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
       {"mutate, table vide", agent, "POST", "/api/wifi/mutate",
        R"({"op_uuid":"op1","type":"upsert","table":"","record":{"id":"f2"}})", "", 400,
        "Paramètres de mutation incomplets (table/op_uuid)."},
@@ -487,7 +487,7 @@ TEST_F(EtatEssai, SessionInactiveResteRefusee) {
   EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", jeton).first, 200);
   maintenant += INACTIVITE_MAX_MS + 1'000;
   EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", jeton).second.at("erreur"),
-            "Session expirée après 5 minutes d'inactivité.");
+            "Session expirée après 5 minutes d'inactivité.");
   maintenant += 1'000;
   EXPECT_EQ(json("GET", "/api/wifi/snapshot", "", jeton).second.at("erreur"),
             "Session révoquée par le Propriétaire.");
@@ -533,7 +533,7 @@ TEST_F(EtatEssai, UpsertVersionsConflitEtForce) {
   // base 3 on a stored version 5: 409 with the stored record, nothing changes
   const json::value conflit = upsert("a", "f1", {{"base_version", 3}}, 409);
   EXPECT_EQ(json::serialize(conflit),
-            R"({"ok":false,"conflit":true,"erreur":"Conflit de version : cette fiche a été )"
+            R"({"ok":false,"conflit":true,"erreur":"Conflit de version : cette fiche a été )"
             R"(modifiée ailleurs.","current":)" +
                 json::serialize(etat.tables.at("module1").at(0)) + R"(,"revision":1})");
   EXPECT_TRUE(etat.mutations.empty());
@@ -681,7 +681,7 @@ TEST(Garde, UnSeulHoteBienFormeEtRepondu) {
     ASSERT_TRUE(refus) << enTetes;
     EXPECT_EQ(refus->code, 400) << enTetes;
     EXPECT_EQ(json::parse(refus->corpsComplet()).at("erreur"),
-              "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
+              "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
   }
 }
 

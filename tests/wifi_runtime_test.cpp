@@ -34,12 +34,12 @@ TEST(SessionActive, Limites) {
   };
   const std::vector<Cas> cas{
       {"à l'instant", session("t", MAINTENANT, plusTard), true},
-      {"inactive depuis 300000 ms", session("t", MAINTENANT - INACTIVITE_MAX_MS, plusTard), true},
-      {"inactive depuis 300001 ms", session("t", MAINTENANT - INACTIVITE_MAX_MS - 1, plusTard),
+      {"inactive depuis 300000 ms", session("t", MAINTENANT - INACTIVITE_MAX_MS, plusTard), true},
+      {"inactive depuis 300001 ms", session("t", MAINTENANT - INACTIVITE_MAX_MS - 1, plusTard),
        false},
       {"activité dans le futur", session("t", MAINTENANT + 60'000, plusTard), true},
       {"expire maintenant", session("t", MAINTENANT, MAINTENANT), false},
-      {"expire dans 1 ms", session("t", MAINTENANT, MAINTENANT + 1), true},
+      {"expire dans 1 ms", session("t", MAINTENANT, MAINTENANT + 1), true},
       {"révoquée", session("t", MAINTENANT, plusTard, true), false},
       {"activité très ancienne", session("t", INT64_MIN, plusTard), false},
       {"sans champ revoquee",

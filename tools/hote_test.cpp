@@ -54,7 +54,7 @@ std::string jetonAleatoire() {
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      throw std::runtime_error(std::string("getrandom : ") + std::strerror(errno));
+      throw std::runtime_error(std::string("getrandom : ") + std::strerror(errno));
     lus += static_cast<std::size_t>(n);
   }
   static constexpr char HEXA[] = "0123456789abcdef";

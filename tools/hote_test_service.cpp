@@ -49,7 +49,7 @@ std::string ServiceHoteTest::repondre(const http::Requete& requete) {
     }
     return http::construireReponse(405, "text/plain", "Method Not Allowed");
   } catch (const std::exception& erreur) {
-    return erreurJson(500, std::string("Erreur de l'hôte de test : ") + erreur.what());
+    return erreurJson(500, std::string("Erreur de l'hôte de test : ") + erreur.what());
   }
 }
 
@@ -71,14 +71,14 @@ std::string ServiceHoteTest::invoquer(const http::Requete& requete) {
   }
   // The framing stops bodies at CORPS_MAX; a larger call would reach the parser cut short.
   if (requete.longueurContenu >= http::CORPS_MAX) {
-    return erreurJson(413, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
+    return erreurJson(413, "Appel trop volumineux pour l'hôte de test (4 Mio au plus)");
   }
   boost::system::error_code code;
   const boost::json::value appel = boost::json::parse(requete.corps, code);
   const boost::json::object* objet = code ? nullptr : appel.if_object();
   const boost::json::value* commande = objet ? objet->if_contains("commande") : nullptr;
   if (!commande || !commande->is_string()) {
-    return erreurJson(400, "Appel de commande invalide : {commande, arguments} attendu");
+    return erreurJson(400, "Appel de commande invalide : {commande, arguments} attendu");
   }
   const boost::json::value* arguments = objet->if_contains("arguments");
   const boost::json::value vide = boost::json::object{};

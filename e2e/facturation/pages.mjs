@@ -12,10 +12,10 @@ export function textePdf(chemin) {
 
 /** The path a "Fichier enregistré dans : …" message names. */
 export function cheminEnregistre(message, maison) {
-  const trouve = /Fichier enregistré dans : (.+?\.(pdf|csv))/.exec(message);
-  if (!trouve) throw new Error(`aucun fichier dans le message « ${message} »`);
+  const trouve = /Fichier enregistré dans\u00a0: (.+?\.(pdf|csv))/.exec(message);
+  if (!trouve) throw new Error(`aucun fichier dans le message « ${message} »`);
   if (path.dirname(trouve[1]) !== path.join(maison, 'Documents', DOSSIER_APP)) {
-    throw new Error(`fichier hors du dossier attendu : ${trouve[1]}`);
+    throw new Error(`fichier hors du dossier attendu : ${trouve[1]}`);
   }
   return trouve[1];
 }

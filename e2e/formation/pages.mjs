@@ -73,9 +73,9 @@ export class DialogueTitre {
   /** "Télécharger en PDF officiel"; returns the saved file's path from the message. */
   async telecharger() {
     await this.page.getByTestId('telecharger-titre-pdf').click();
-    await this.message.getByText(/^Fichier enregistré dans : /).waitFor();
+    await this.message.getByText(/^Fichier enregistré dans\u00a0: /).waitFor();
     const texte = await this.message.innerText();
-    return texte.replace(/^Fichier enregistré dans : /, '');
+    return texte.replace(/^Fichier enregistré dans\u00a0: /, '');
   }
 
   async fermer() {

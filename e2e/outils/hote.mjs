@@ -31,7 +31,7 @@ function attendreLignePrete(processus, sortieErreur, delaiMs) {
       clearTimeout(minuterie);
       resolve(trouve[1]);
     });
-    processus.once('error', (erreur) => echouer(`hôte de test non lancé : ${erreur.message}`));
+    processus.once('error', (erreur) => echouer(`hôte de test non lancé : ${erreur.message}`));
     processus.once('exit', (code, signal) => echouer(`hôte de test arrêté (${code ?? signal})`));
   });
 }

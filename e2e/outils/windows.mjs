@@ -80,7 +80,7 @@ export async function profilWine() {
 export function cheminLinux(cheminWindows) {
   const trouve = /^([A-Za-z]):\\(.*)$/.exec(cheminWindows);
   if (!trouve || trouve[1].toUpperCase() !== 'C')
-    throw new Error(`chemin inattendu : ${cheminWindows}`);
+    throw new Error(`chemin inattendu : ${cheminWindows}`);
   return path.join(PREFIXE_WINE, 'drive_c', ...trouve[2].split('\\'));
 }
 
@@ -121,7 +121,7 @@ export async function demarrerWindows({
     const trouve = await new Promise((resolve, reject) => {
       const lignes = createInterface({ input: processus.stdout });
       const minuterie = setTimeout(
-        () => reject(new Error(`programme pas prêt : ${erreurs}`)),
+        () => reject(new Error(`programme pas prêt : ${erreurs}`)),
         delaiMs,
       );
       lignes.on('line', (ligne) => {
@@ -130,7 +130,7 @@ export async function demarrerWindows({
         clearTimeout(minuterie);
         resolve(t);
       });
-      fin.then(() => reject(new Error(`programme arrêté (${code}) : ${erreurs}`)));
+      fin.then(() => reject(new Error(`programme arrêté (${code}) : ${erreurs}`)));
     });
     return {
       url: trouve[1],

@@ -29,7 +29,7 @@ export async function parcourirDialogue(
   if (ouvrir) await ouvrir();
   else await page.keyboard.press('Enter');
   await dialogue.waitFor();
-  assert.ok(await focusDans(dialogue), `${nom} : le focus entre dans le dialogue`);
+  assert.ok(await focusDans(dialogue), `${nom} : le focus entre dans le dialogue`);
 
   if (piege) {
     const controles = await dialogue.evaluate(
@@ -38,7 +38,7 @@ export async function parcourirDialogue(
     for (const touche of ['Tab', 'Shift+Tab']) {
       for (let i = 0; i < controles + 2; i += 1) {
         await page.keyboard.press(touche);
-        assert.ok(await focusDans(dialogue), `${nom} : ${touche} n° ${i + 1} reste dedans`);
+        assert.ok(await focusDans(dialogue), `${nom} : ${touche} n° ${i + 1} reste dedans`);
       }
     }
   }
@@ -47,14 +47,14 @@ export async function parcourirDialogue(
       const entete = document.querySelector('.riviro-header');
       return !d.contains(entete) && entete?.closest('[inert]') !== null;
     });
-    assert.ok(inerte, `${nom} : la page derrière est inerte`);
+    assert.ok(inerte, `${nom} : la page derrière est inerte`);
   }
 
   await page.keyboard.press('Escape');
   if (!echap) {
     assert.ok(
       await dialogue.isVisible(),
-      `${nom} : Échap ne ferme pas un dialogue sans annulation`,
+      `${nom} : Échap ne ferme pas un dialogue sans annulation`,
     );
     await ouvreur.evaluate((e, marque) => e.removeAttribute(marque), MARQUE);
     return;
@@ -64,7 +64,7 @@ export async function parcourirDialogue(
     (marque) => document.activeElement?.hasAttribute(marque),
     MARQUE,
   );
-  assert.ok(revenu, `${nom} : le focus revient sur le contrôle qui l’a ouvert`);
-  assert.equal(await page.locator('[inert]').count(), 0, `${nom} : plus rien d’inerte`);
+  assert.ok(revenu, `${nom} : le focus revient sur le contrôle qui l’a ouvert`);
+  assert.equal(await page.locator('[inert]').count(), 0, `${nom} : plus rien d’inerte`);
   await ouvreur.evaluate((e, marque) => e.removeAttribute(marque), MARQUE);
 }

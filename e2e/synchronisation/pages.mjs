@@ -7,8 +7,8 @@ import { Application } from '../shell/application.mjs';
 
 /** The file path a save message names ("… Fichier enregistré dans : {chemin}"). */
 export function cheminDuMessage(message) {
-  const trouve = /Fichier enregistré dans : (.+)$/.exec(message.trim());
-  if (!trouve) throw new Error(`pas de chemin dans « ${message} »`);
+  const trouve = /Fichier enregistré dans\u00a0: (.+)$/.exec(message.trim());
+  if (!trouve) throw new Error(`pas de chemin dans « ${message} »`);
   return path.normalize(trouve[1]);
 }
 

@@ -126,7 +126,7 @@ function SessionsWifi(props: { sessions: SessionWifi[]; surRevoquer(s: SessionWi
       {sessions.length === 0 ? (
         <p>
           Aucun collaborateur connecté pour le moment. Créez un collaborateur ci-dessous et
-          partagez-lui son QR Code ou son lien d'invitation (15 min).
+          partagez-lui son QR Code ou son lien d'invitation (15 min).
         </p>
       ) : (
         <table className="riviro-table riviro-equipe-table">

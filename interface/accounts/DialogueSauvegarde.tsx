@@ -77,14 +77,14 @@ function EtapeConfirmation(p: {
         </table>
       </div>
       <p className="riviro-error">
-        Les fiches de ces modules seront remplacées par celles de la sauvegarde : ce qui a été créé
+        Les fiches de ces modules seront remplacées par celles de la sauvegarde : ce qui a été créé
         ou modifié depuis sera retiré.
         {resume.structure && " Les paramètres de l'organisation seront aussi remplacés."}
       </p>
       {copieAuto ? (
         <p data-testid="copie-restauration">
-          Une sauvegarde automatique des données actuelles sera d&apos;abord enregistrée dans «
-          Sauvegardes automatiques ».
+          Une sauvegarde automatique des données actuelles sera d&apos;abord enregistrée dans
+          « Sauvegardes automatiques ».
         </p>
       ) : (
         <label className="riviro-sauvegarde-choix" data-testid="copie-restauration">
@@ -100,7 +100,7 @@ function EtapeConfirmation(p: {
       )}
       {partageWifi && (
         <p data-testid="partage-restauration">
-          Le partage Wi-Fi sera arrêté avant la restauration : les appareils de l&apos;équipe ne
+          Le partage Wi-Fi sera arrêté avant la restauration : les appareils de l&apos;équipe ne
           recevront les données restaurées que lorsque vous le relancerez.
         </p>
       )}
@@ -123,7 +123,7 @@ function texteAvancement(
   if (total === 0) {
     return confirmee ? 'Copie des données actuelles en cours…' : 'Déchiffrement en cours…';
   }
-  return `Restauration en cours : ${faites} / ${total} fiche(s)…`;
+  return `Restauration en cours : ${faites} / ${total} fiche(s)…`;
 }
 
 export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
@@ -201,7 +201,7 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
           />
         ) : (
           <p>
-            Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette
+            Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette
             phrase secrète.
           </p>
         )}
@@ -212,7 +212,7 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
               ref={champ}
               type="password"
               autoComplete={p.mode === 'export' ? 'new-password' : 'current-password'}
-              placeholder="6 caractères minimum"
+              placeholder="6 caractères minimum"
               data-testid="phrase-sauvegarde"
               value={phrase}
               disabled={enCours}

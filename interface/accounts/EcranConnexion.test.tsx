@@ -45,8 +45,8 @@ const champ = (id: string) => screen.getByTestId(id) as HTMLInputElement;
 
 describe('EcranConnexion', () => {
   it.each([
-    [0, false, 'Saisissez vos 6 chiffres'],
-    [3, false, '3 / 6 chiffres saisis'],
+    [0, false, 'Saisissez vos 6 chiffres'],
+    [3, false, '3 / 6 chiffres saisis'],
     [6, false, 'PIN complet — prêt à déverrouiller'],
     [6, true, 'Vérification sécurisée…'],
   ])('status for %i digits (verifying: %s)', (n, verification, texte) => {

@@ -22,8 +22,8 @@ const ajusterTitre = (el: HTMLElement) => void ajusterSurUneLigne(el, 14, 20);
 
 export function statutPin(nbChiffres: number, verification: boolean): string {
   if (verification) return 'Vérification sécurisée…';
-  if (nbChiffres === 0) return 'Saisissez vos 6 chiffres';
-  if (nbChiffres < 6) return `${nbChiffres} / 6 chiffres saisis`;
+  if (nbChiffres === 0) return 'Saisissez vos 6 chiffres';
+  if (nbChiffres < 6) return `${nbChiffres} / 6 chiffres saisis`;
   return 'PIN complet — prêt à déverrouiller';
 }
 
@@ -119,7 +119,7 @@ export function EcranConnexion({ comptes, raison, surConnecte }: ProprietesEcran
           }}
         />
         <label className="riviro-acces-champ">
-          <span>Code PIN (6 chiffres) *</span>
+          <span>Code PIN (6 chiffres) *</span>
           <input
             type="password"
             inputMode="numeric"

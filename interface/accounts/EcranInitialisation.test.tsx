@@ -70,7 +70,7 @@ describe('EcranInitialisation', () => {
     render(<EcranInitialisation surTerminee={vi.fn()} />);
     fireEvent.click(screen.getByText('Créer le compte et démarrer'));
     expect((await screen.findByRole('alert')).textContent).toBe(
-      'Le code PIN doit comporter exactement 6 chiffres.',
+      'Le code PIN doit comporter exactement 6 chiffres.',
     );
     expect(document.activeElement).toBe(champ('init-pin'));
     expect(await lireComptes()).toEqual([]);
@@ -86,7 +86,7 @@ describe('EcranInitialisation', () => {
     await vi.waitFor(() => expect(surTerminee).toHaveBeenCalledOnce(), { timeout: 5000 });
     const [compte, structure] = surTerminee.mock.calls[0];
     expect(compte.identifiant).toBe('Patron');
-    expect(structure.mentionsDroite).toBe('Sénégal\nDevise : FCFA (XOF)');
+    expect(structure.mentionsDroite).toBe('Sénégal\nDevise : FCFA (XOF)');
     expect(localStorage.getItem(CLE_BROUILLON)).toBeNull();
   });
 });

@@ -46,7 +46,7 @@ function EtapeIdentite(props: {
         autoComplete="username"
       />
       <label className="riviro-acces-champ">
-        <span>Code PIN personnel (6 chiffres) *</span>
+        <span>Code PIN personnel (6 chiffres) *</span>
         <input
           type="password"
           inputMode="numeric"
@@ -163,7 +163,7 @@ export function EcranInitialisation({ surTerminee }: ProprietesEcranInitialisati
       }
       setErreur(r.message);
     } catch (err) {
-      setErreur(`Initialisation impossible : ${messageErreurMagasin(err)}`);
+      setErreur(`Initialisation impossible : ${messageErreurMagasin(err)}`);
     }
   });
 

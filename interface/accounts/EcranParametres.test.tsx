@@ -53,7 +53,7 @@ describe('EcranParametres', () => {
   it('applies the country values over a custom header text; typing is current, saving stores', async () => {
     afficher({ mentionsDroite: 'Texte perso' });
     fireEvent.change(champ('parametres-pays'), { target: { value: 'SN' } });
-    expect(champ('parametres-mentions').value).toBe('Sénégal\nDevise : FCFA (XOF)');
+    expect(champ('parametres-mentions').value).toBe('Sénégal\nDevise : FCFA (XOF)');
     fireEvent.change(champ('parametres-entreprise'), { target: { value: '' } });
     expect(courante).toMatchObject({ paysCode: 'SN', devise: 'FCFA', nomOrganisme: '' });
     expect((await lireStructureStockee()).paysCode).toBe('CG');
@@ -102,7 +102,7 @@ describe('EcranParametres', () => {
       }),
     );
     expect(await message()).toBe(
-      'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.',
+      'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.',
     );
   });
 
@@ -186,7 +186,7 @@ describe('EcranParametres', () => {
   it('the orientation card reports through the settings message line, not a line of its own', async () => {
     afficher();
     fireEvent.click(screen.getByTestId('orientation-fiche-landscape'));
-    expect(await message()).toBe('Orientation des fiches individuelles enregistrée : Paysage.');
+    expect(await message()).toBe('Orientation des fiches individuelles enregistrée : Paysage.');
     expect(screen.getAllByRole('status')).toHaveLength(1);
   });
 });

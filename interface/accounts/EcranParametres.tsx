@@ -101,7 +101,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
       await enregistrerStructure(s, props.utilisateur);
       signaler(texte);
     } catch (e) {
-      signaler(`Enregistrement impossible : ${messageErreurMagasin(e)}`);
+      signaler(`Enregistrement impossible : ${messageErreurMagasin(e)}`);
     }
   }
   // The identity's submit button: a double click journals one change, not two.
@@ -154,7 +154,7 @@ export function EcranParametres(props: ProprietesEcranParametres) {
           await serveurProprietaire.cycle();
           await serveurProprietaire.basculer(props.utilisateur);
           if (serveurProprietaire.lire().actif) {
-            throw new Error("Le partage Wi-Fi n'a pas pu être arrêté : rien n'a été restauré.");
+            throw new Error("Le partage Wi-Fi n'a pas pu être arrêté : rien n'a été restauré.");
           }
         }
         const r = await appliquerSauvegarde(ouverte, props.utilisateur, progression);
@@ -177,24 +177,24 @@ export function EcranParametres(props: ProprietesEcranParametres) {
       if (r.etat !== 'faite') {
         const raison = r.etat === 'echec' ? r.raison : 'sauvegarde automatique indisponible.';
         throw new Error(
-          `Copie des données actuelles impossible : ${raison} Rien n'a été restauré.`,
+          `Copie des données actuelles impossible : ${raison} Rien n'a été restauré.`,
         );
       }
-      return ` Données d'avant la restauration gardées dans « ${r.nom} ».`;
+      return ` Données d'avant la restauration gardées dans « ${r.nom} ».`;
     }
     if (!exporterCopie) return '';
     let r;
     try {
       r = await exporterSauvegarde(courante.current, phrase);
     } catch (e) {
-      throw new Error(`Copie des données actuelles impossible : ${texteEchecSauvegarde(e)}`);
+      throw new Error(`Copie des données actuelles impossible : ${texteEchecSauvegarde(e)}`);
     }
     if (!r.ok) {
       throw new Error(
-        `Copie des données actuelles impossible : ${r.message} Rien n'a été restauré.`,
+        `Copie des données actuelles impossible : ${r.message} Rien n'a été restauré.`,
       );
     }
-    return ` Données d'avant la restauration : ${r.message}`;
+    return ` Données d'avant la restauration : ${r.message}`;
   }
 
   const actionsVisuels: ActionsVisuels = {

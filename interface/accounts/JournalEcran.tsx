@@ -54,7 +54,7 @@ export function JournalEcran() {
     dernieresEntreesJournal(ENTREES_AFFICHEES)
       .then((liste) => actif && setEntrees(liste))
       .catch(
-        (e: unknown) => actif && setMessage(`Lecture du journal impossible : ${texteErreur(e)}`),
+        (e: unknown) => actif && setMessage(`Lecture du journal impossible : ${texteErreur(e)}`),
       );
     return () => {
       actif = false;
@@ -65,7 +65,7 @@ export function JournalEcran() {
     try {
       setMessage(messageVerification(await verifierJournal()));
     } catch (e) {
-      setMessage(`Vérification impossible : ${texteErreur(e)}`);
+      setMessage(`Vérification impossible : ${texteErreur(e)}`);
     }
   }
 

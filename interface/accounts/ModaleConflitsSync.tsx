@@ -61,7 +61,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
     try {
       await p.surResoudre(conflit, choix);
     } catch (e) {
-      setErreur(`Résolution impossible : ${messageErreurMagasin(e)}`);
+      setErreur(`Résolution impossible : ${messageErreurMagasin(e)}`);
     } finally {
       setEnCours(false);
     }
@@ -101,13 +101,13 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
         {supprimee ? (
           <p data-testid="texte-conflit-suppression">
             Cette fiche a été supprimée ici, modifiée sur l&apos;autre appareil après la
-            suppression. Gardez-la supprimée ou rétablissez la version de l&apos;autre appareil :
+            suppression. Gardez-la supprimée ou rétablissez la version de l&apos;autre appareil :
             aucune donnée n&apos;est écrasée silencieusement.
           </p>
         ) : (
           <p>
             Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs
-            ci-dessous et choisissez la version à conserver : aucune donnée n&apos;est écrasée
+            ci-dessous et choisissez la version à conserver : aucune donnée n&apos;est écrasée
             silencieusement.
           </p>
         )}

@@ -96,7 +96,7 @@ export function PaquetsSync(p: ProprietesPaquetsSync) {
             max={avancement.total || undefined}
             value={avancement.total ? avancement.faites : undefined}
           />{' '}
-          Import en cours : {avancement.faites} / {avancement.total} fiche(s)…
+          Import en cours : {avancement.faites} / {avancement.total} fiche(s)…
         </p>
       )}
     </div>

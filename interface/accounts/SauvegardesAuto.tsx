@@ -117,19 +117,19 @@ export function BandeauSauvegardeAuto(props: { surParametres?: () => void }) {
 
 function taille(octets: number): string {
   if (octets < 1000) return `${octets} o`;
-  if (octets < 1_000_000) return `${(octets / 1000).toFixed(0)} Ko`;
-  return `${(octets / 1_000_000).toFixed(1).replace('.', ',')} Mo`;
+  if (octets < 1_000_000) return `${(octets / 1000).toFixed(0)} Ko`;
+  return `${(octets / 1_000_000).toFixed(1).replace('.', ',')} Mo`;
 }
 
 /** Shown at once beside a file the host found is not a backup: rotation leaves it in place. */
-const TEXTE_ILLISIBLE = `Sauvegarde illisible : ${RAISON_ENDOMMAGEE}`;
+const TEXTE_ILLISIBLE = `Sauvegarde illisible : ${RAISON_ENDOMMAGEE}`;
 
 function texteVerification(r: ResultatVerification): string {
-  if (!r.ok) return `Sauvegarde illisible : ${r.raison}`;
+  if (!r.ok) return `Sauvegarde illisible : ${r.raison}`;
   const ecarts = r.modules.filter((m) => m.sauvegarde !== m.base);
-  if (ecarts.length === 0) return `Sauvegarde intacte : ${r.fiches} fiches, comme dans la base.`;
-  const details = ecarts.map((m) => `${m.module} ${m.sauvegarde} (base : ${m.base})`).join(', ');
-  return `Sauvegarde lisible : ${r.fiches} fiches. Écarts avec la base : ${details}.`;
+  if (ecarts.length === 0) return `Sauvegarde intacte : ${r.fiches} fiches, comme dans la base.`;
+  const details = ecarts.map((m) => `${m.module} ${m.sauvegarde} (base : ${m.base})`).join(', ');
+  return `Sauvegarde lisible : ${r.fiches} fiches. Écarts avec la base : ${details}.`;
 }
 
 function FormulairePhrase(p: { utilisateur: string; changement: boolean; surFin(): void }) {
@@ -151,7 +151,7 @@ function FormulairePhrase(p: { utilisateur: string; changement: boolean; surFin(
       setConfirmation('');
       p.surFin();
     } catch (x) {
-      setErreur(`Enregistrement impossible : ${messageErreurMagasin(x)}`);
+      setErreur(`Enregistrement impossible : ${messageErreurMagasin(x)}`);
     } finally {
       setEnCours(false);
     }
@@ -166,15 +166,15 @@ function FormulairePhrase(p: { utilisateur: string; changement: boolean; surFin(
     >
       <p>
         {p.changement
-          ? 'Les prochaines sauvegardes utiliseront la nouvelle phrase ; les anciennes gardent la leur.'
-          : 'Choisissez une phrase secrète : elle sera demandée pour restaurer. Elle n’est pas enregistrée, seule une clé qui en dérive l’est.'}
+          ? 'Les prochaines sauvegardes utiliseront la nouvelle phrase ; les anciennes gardent la leur.'
+          : 'Choisissez une phrase secrète : elle sera demandée pour restaurer. Elle n’est pas enregistrée, seule une clé qui en dérive l’est.'}
       </p>
       <label className="riviro-sauvegarde-champ">
         <span>Phrase secrète *</span>
         <input
           type="password"
           autoComplete="new-password"
-          placeholder="6 caractères minimum"
+          placeholder="6 caractères minimum"
           data-testid="phrase-auto"
           value={phrase}
           disabled={enCours}
@@ -257,7 +257,7 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
         setFichiers(l);
         setErreurListe('');
       },
-      (e: unknown) => setErreurListe(`Liste des sauvegardes illisible : ${texteErreur(e)}`),
+      (e: unknown) => setErreurListe(`Liste des sauvegardes illisible : ${texteErreur(e)}`),
     );
   }, [disponible]);
   useEffect(() => {
@@ -270,8 +270,8 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
     setMessage('');
     const r = await sauvegarderAutomatiquement('demandee');
     setEnCours(false);
-    if (r.etat === 'faite') setMessage(`Sauvegarde enregistrée : ${r.nom} (${r.fiches} fiches).`);
-    else if (r.etat === 'echec') setMessage(`Échec de la sauvegarde automatique : ${r.raison}`);
+    if (r.etat === 'faite') setMessage(`Sauvegarde enregistrée : ${r.nom} (${r.fiches} fiches).`);
+    else if (r.etat === 'echec') setMessage(`Échec de la sauvegarde automatique : ${r.raison}`);
   }
 
   async function verifier(nom: string) {
@@ -297,8 +297,8 @@ export function CarteSauvegardesAuto(p: { id: string; utilisateur: string }) {
         <>
           <p>
             Chaque jour d’utilisation et à la fermeture, une sauvegarde chiffrée est enregistrée
-            dans le dossier « Sauvegardes automatiques » de vos Documents : les 7 derniers jours et
-            une par semaine sur 4 semaines.
+            dans le dossier « Sauvegardes automatiques » de vos Documents : les 7 derniers jours et
+            une par semaine sur 4 semaines.
           </p>
           {alerte && alerte.type !== 'a-configurer' && (
             <p

@@ -41,7 +41,7 @@ function Actions(p: {
           disabled={p.occupe}
           onClick={() => p.surInviter(compte)}
         >
-          Inviter (15 min)
+          Inviter (15 min)
         </button>
       )}
       <button

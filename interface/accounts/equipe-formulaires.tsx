@@ -81,7 +81,7 @@ export function FormulaireCollaborateur(p: {
       noValidate
     >
       <h2 id="titre-creer-collaborateur">
-        Créer un collaborateur &amp; générer son invitation (15 min)
+        Créer un collaborateur &amp; générer son invitation (15 min)
       </h2>
       <div className="riviro-equipe-grille">
         <Champ libelle="Nom complet *" testid="equipe-nom" valeur={nom} surChange={setNom} />
@@ -95,13 +95,13 @@ export function FormulaireCollaborateur(p: {
           libelle="Mot de passe *"
           testid="equipe-mot-de-passe"
           type="password"
-          placeholder="6 caractères min."
+          placeholder="6 caractères min."
           autoComplete="new-password"
           valeur={motDePasse}
           surChange={setMotDePasse}
         />
         <Champ
-          libelle="PIN (6 chiffres) *"
+          libelle="PIN (6 chiffres) *"
           testid="equipe-pin"
           type="password"
           mode="numeric"
@@ -120,7 +120,7 @@ export function FormulaireCollaborateur(p: {
           </select>
         </label>
         <Champ
-          libelle="N° WhatsApp"
+          libelle="N° WhatsApp"
           testid="equipe-whatsapp"
           type="tel"
           mode="tel"
@@ -136,7 +136,7 @@ export function FormulaireCollaborateur(p: {
         disabled={p.occupe}
         aria-busy={p.occupe}
       >
-        Créer collaborateur &amp; invitation 15 min
+        Créer collaborateur &amp; invitation 15 min
       </button>
     </form>
   );
@@ -160,7 +160,7 @@ export function FormulaireCode(p: {
       onSubmit={soumettre}
       noValidate
     >
-      <h2 id="titre-verifier-code">Vérifier un code d&apos;invitation (15 minutes)</h2>
+      <h2 id="titre-verifier-code">Vérifier un code d&apos;invitation (15 minutes)</h2>
       <div className="riviro-equipe-ligne-code">
         <input
           type="text"
@@ -168,7 +168,7 @@ export function FormulaireCode(p: {
           autoComplete="one-time-code"
           aria-label="Code d'invitation"
           data-testid="equipe-code"
-          placeholder="Code à 6 chiffres"
+          placeholder="Code à 6 chiffres"
           value={code}
           onChange={(e) => setCode(chiffresCode(e.target.value))}
         />

@@ -10,7 +10,7 @@ export const TAILLE_QR_DESSIN = 200;
 export const TAILLE_QR_AFFICHAGE = 176;
 
 export const MESSAGE_LIEN_EN_ATTENTE =
-  "Le partage Wi-Fi local n'est pas encore activé : le lien et le QR Code de cette invitation ne fonctionneront qu'une fois le partage actif. Activez-le avant d'envoyer l'invitation ; le lien sera alors mis à l'adresse de cet appareil sur le réseau.";
+  "Le partage Wi-Fi local n'est pas encore activé : le lien et le QR Code de cette invitation ne fonctionneront qu'une fois le partage actif. Activez-le avant d'envoyer l'invitation ; le lien sera alors mis à l'adresse de cet appareil sur le réseau.";
 
 export function BlocInvitation(p: {
   invitation: Invitation;
@@ -33,7 +33,7 @@ export function BlocInvitation(p: {
       >
         <div className="riviro-equipe-invitation-texte">
           <h2 id="titre-invitation" data-testid="invitation-code">
-            Code d&apos;invitation 15 minutes : <strong>{invitation.code}</strong>
+            Code d&apos;invitation 15 minutes : <strong>{invitation.code}</strong>
           </h2>
           <p className="riviro-alert-info" data-testid="invitation-lien-en-attente">
             {MESSAGE_LIEN_EN_ATTENTE}
@@ -78,10 +78,10 @@ function BlocInvitationPret(p: {
     >
       <div className="riviro-equipe-invitation-texte">
         <h2 id="titre-invitation" data-testid="invitation-code">
-          Code d&apos;invitation 15 minutes : <strong>{invitation.code}</strong>
+          Code d&apos;invitation 15 minutes : <strong>{invitation.code}</strong>
         </h2>
         <p className="riviro-equipe-lien">
-          Lien exact :{' '}
+          Lien exact :{' '}
           <span className="riviro-code" data-testid="invitation-lien">
             {invitation.lien_local}
           </span>

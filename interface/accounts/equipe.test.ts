@@ -64,7 +64,7 @@ describe('creating a collaborator', () => {
     if (!r.ok) return;
     const code = r.invitation?.code ?? '';
     expect(r.message).toBe(
-      `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`,
+      `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`,
     );
     const agent = (await lireComptes()).find((c) => c.id !== PROPRIETAIRE.id) as Compte;
     expect(agent).toMatchObject({
@@ -118,7 +118,7 @@ describe('invitations, revocation and code check', () => {
     const agent = await creerAgent1();
     const r = await inviterCollaborateur(agent, { ...CONTEXTE, urlBase: 'riviro://app' });
     expect(r.ok && r.message).toBe(
-      `Nouvelle invitation 15 minutes générée pour Awa Diop : code ${r.ok && r.invitation?.code}.`,
+      `Nouvelle invitation 15 minutes générée pour Awa Diop : code ${r.ok && r.invitation?.code}.`,
     );
     const liste = await lireInvitationsStockees();
     expect(liste.map((i) => i.statut)).toEqual(['active', 'active']);
@@ -151,7 +151,7 @@ describe('invitations, revocation and code check', () => {
     const maintenant = MAINTENANT.getTime() + 60000;
     expect(await verifierCode(invitation.code, maintenant)).toMatchObject({
       ok: true,
-      message: `Invitation ${invitation.code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
+      message: `Invitation ${invitation.code} vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.`,
     });
     expect((await lireInvitationsStockees())[0].statut).toBe('consommee');
     expect(await verifierCode(invitation.code, maintenant)).toEqual({

@@ -74,8 +74,8 @@ describe('checks', () => {
   it.each([
     ['  ', '123456', "L'identifiant Propriétaire est obligatoire."],
     ['', '12', "L'identifiant Propriétaire est obligatoire."],
-    ['Patron', '12345', 'Le code PIN doit comporter exactement 6 chiffres.'],
-    ['Patron', '12345a', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    ['Patron', '12345', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    ['Patron', '12345a', 'Le code PIN doit comporter exactement 6 chiffres.'],
     ['Patron', '123456', null],
   ])('%j / %j → %j', (identifiant, pin, message) => {
     expect(verifierInitialisation(identifiant, pin)).toBe(message);
@@ -91,7 +91,7 @@ describe('settings built from the form', () => {
       nomOrganisme: 'Garde Plus',
       paysCode: 'SN',
       devise: 'FCFA',
-      mentionsDroite: 'Sénégal\nDevise : FCFA (XOF)',
+      mentionsDroite: 'Sénégal\nDevise : FCFA (XOF)',
       villeSignature: 'Dakar',
       signataireFonction: 'Le Directeur',
       signataireNom: '',
@@ -116,7 +116,7 @@ describe('completion', () => {
 
   it('stores nothing when a check fails', async () => {
     const r = await terminerInitialisation(brouillon({ identifiant: 'Patron' }), '123');
-    expect(r).toEqual({ ok: false, message: 'Le code PIN doit comporter exactement 6 chiffres.' });
+    expect(r).toEqual({ ok: false, message: 'Le code PIN doit comporter exactement 6 chiffres.' });
     expect(await lireComptes()).toEqual([]);
     expect(await journalBrut()).toEqual([]);
   });

@@ -9,7 +9,7 @@ import { appliquerPays, structureParDefaut, type Structure } from '../domaine/st
 export const CLE_BROUILLON = 'riviro-assistant-draft-v1';
 
 export const MESSAGE_IDENTIFIANT_OBLIGATOIRE = "L'identifiant Propriétaire est obligatoire.";
-export const MESSAGE_PIN_INITIALISATION = 'Le code PIN doit comporter exactement 6 chiffres.';
+export const MESSAGE_PIN_INITIALISATION = 'Le code PIN doit comporter exactement 6 chiffres.';
 
 export interface BrouillonInitialisation {
   etape: 1 | 2;

@@ -48,7 +48,7 @@ function BoutonRestaurer(props: { surTexte?(texte: string): void; signaler(m: st
       if (texte === null) props.signaler(MESSAGE_RESTAURATION_IMPOSSIBLE);
       else props.surTexte?.(texte);
     } catch (e) {
-      props.signaler(`Lecture impossible : ${e instanceof Error ? e.message : String(e)}`);
+      props.signaler(`Lecture impossible : ${e instanceof Error ? e.message : String(e)}`);
     }
   }
   return (
@@ -201,7 +201,7 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
     try {
       nombre = await compterExemples();
     } catch (e) {
-      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
+      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
       return;
     }
     if (nombre === 0) void exemples('effacer');
@@ -220,7 +220,7 @@ export function CarteAffichage(props: ProprietesCarteAffichage) {
       props.surRecompter?.();
       props.signaler(action === 'charger' ? messageExemplesCrees(n) : messageExemplesSupprimes(n));
     } catch (e) {
-      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
+      props.signaler(`Opération impossible : ${messageErreurMagasin(e)}`);
     } finally {
       setEnCours(false);
     }

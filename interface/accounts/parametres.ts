@@ -8,7 +8,7 @@ export const MESSAGE_ENREGISTRE = 'Identité et préférences documentaires enre
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
 export const MESSAGE_RETOUR_MANUSCRIT =
-  'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
+  'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
 export const TYPES_IMAGE_ACCEPTES = 'image/png,image/jpeg,image/webp';
 
 export const messageExemplesCrees = (n: number) => `${n} exemples créés.`;

@@ -108,7 +108,7 @@ describe('schedule', () => {
     ['daily, made this morning', faite(6 * 3_600_000), 'quotidienne', false],
     ['daily, made yesterday evening', faite(20 * 3_600_000), 'quotidienne', true],
     [
-      'daily, failed 20 minutes ago',
+      'daily, failed 20 minutes ago',
       { ...faite(2 * JOUR), tentative: { le: il(20 * 60_000), ok: false, raison: 'x' } },
       'quotidienne',
       false,
@@ -119,8 +119,8 @@ describe('schedule', () => {
       'quotidienne',
       true,
     ],
-    ['closing, last 30 minutes ago', faite(30 * 60_000), 'fermeture', false],
-    ['closing, last 61 minutes ago', faite(61 * 60_000), 'fermeture', true],
+    ['closing, last 30 minutes ago', faite(30 * 60_000), 'fermeture', false],
+    ['closing, last 61 minutes ago', faite(61 * 60_000), 'fermeture', true],
     ['closing, never made', {}, 'fermeture', true],
     ['asked for, just made', faite(1000), 'demandee', true],
   ] as const)('%s', (_cas, etat, motif, due) => {
@@ -131,11 +131,13 @@ describe('schedule', () => {
     expect(alerteSauvegardeAuto(false, {}, maintenant)).toEqual({ type: 'a-configurer' });
     expect(alerteSauvegardeAuto(true, faite(6 * JOUR), maintenant)).toMatchObject({
       type: 'ok',
-      texte: expect.stringMatching(/^Dernière sauvegarde : 08\/12\/2026 à 15h00 \(3 fiches\)$/),
+      texte: expect.stringMatching(
+        /^Dernière sauvegarde\u00a0: 08\/12\/2026 à 15h00 \(3 fiches\)$/,
+      ),
     });
     expect(alerteSauvegardeAuto(true, faite(8 * JOUR), maintenant)).toMatchObject({
       type: 'alerte',
-      raison: 'La dernière sauvegarde date de plus de 7 jours.',
+      raison: 'La dernière sauvegarde date de plus de 7 jours.',
     });
     const echec = {
       ...faite(JOUR),
@@ -143,7 +145,7 @@ describe('schedule', () => {
     };
     expect(alerteSauvegardeAuto(true, echec, maintenant)).toMatchObject({
       type: 'alerte',
-      raison: 'Échec de la sauvegarde automatique : disque plein.',
+      raison: 'Échec de la sauvegarde automatique : disque plein.',
     });
   });
 });

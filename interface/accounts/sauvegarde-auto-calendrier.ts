@@ -139,11 +139,11 @@ export function dateCourte(iso: string): string {
 }
 
 export function texteDerniereSauvegarde(d: { le: string; fiches: number }): string {
-  return `Dernière sauvegarde : ${dateCourte(d.le)} (${d.fiches} fiches)`;
+  return `Dernière sauvegarde : ${dateCourte(d.le)} (${d.fiches} fiches)`;
 }
 
 export const TEXTE_AUCUNE_SAUVEGARDE = 'Aucune sauvegarde automatique pour le moment.';
-export const RAISON_TROP_ANCIENNE = 'La dernière sauvegarde date de plus de 7 jours.';
+export const RAISON_TROP_ANCIENNE = 'La dernière sauvegarde date de plus de 7 jours.';
 
 export function alerteSauvegardeAuto(
   configuree: boolean,
@@ -157,7 +157,7 @@ export function alerteSauvegardeAuto(
     return {
       type: 'alerte',
       texte,
-      raison: `Échec de la sauvegarde automatique : ${t.raison ?? 'cause inconnue'}`,
+      raison: `Échec de la sauvegarde automatique : ${t.raison ?? 'cause inconnue'}`,
     };
   }
   if (

@@ -49,7 +49,7 @@ class DossierFactice {
       case 'sauvegardes_auto_lister':
         return [...this.fichiers].map(([n, t]) => ({ nom: n, taille: t.length, modifie_ms: 0 }));
       case 'sauvegarde_auto_lire':
-        if (!this.fichiers.has(nom)) throw `Sauvegarde introuvable : ${nom}`;
+        if (!this.fichiers.has(nom)) throw `Sauvegarde introuvable : ${nom}`;
         return this.fichiers.get(nom);
       case 'sauvegarde_auto_supprimer':
         this.suppressions.push(nom);
@@ -130,8 +130,8 @@ describe('automatic backups', () => {
   it.each([
     [
       'the write fails',
-      (d: DossierFactice) => (d.echecEcriture = 'Écriture fichier impossible : disque plein'),
-      'écriture fichier impossible : disque plein.',
+      (d: DossierFactice) => (d.echecEcriture = 'Écriture fichier impossible : disque plein'),
+      'écriture fichier impossible : disque plein.',
     ],
     [
       'the host reads back a file of another size',

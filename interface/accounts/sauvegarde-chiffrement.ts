@@ -11,7 +11,7 @@ import {
 
 export const LONGUEUR_MIN_PHRASE = 6;
 export const ERREUR_PHRASE_CHIFFREMENT =
-  'La phrase de sauvegarde doit contenir au moins 6 caractères.';
+  'La phrase de sauvegarde doit contenir au moins 6 caractères.';
 
 /** A derived key with the salt and iteration count it was derived with. */
 export interface CleSauvegarde {

@@ -324,7 +324,7 @@ export async function texteSiSauvegarde(
   return debutSauvegardePlausible(debut) ? fichier.text() : null;
 }
 
-export const MESSAGE_PHRASE_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
+export const MESSAGE_PHRASE_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
 export const MESSAGE_RESTAURATION_IMPOSSIBLE =
   'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 export const MESSAGE_SAUVEGARDE_ECHEC = 'Échec de la sauvegarde.';
@@ -334,5 +334,5 @@ export function messageSauvegardeCreee(message: string): string {
 }
 
 export function messageSauvegardeRestauree(tables: number, fiches: number): string {
-  return `Sauvegarde restaurée : ${tables} module(s), ${fiches} fiche(s).`;
+  return `Sauvegarde restaurée : ${tables} module(s), ${fiches} fiche(s).`;
 }

@@ -124,7 +124,7 @@ describe('envelope', () => {
 describe('encryption', () => {
   it('refuses a passphrase of 5 characters and accepts one of 6', async () => {
     await expect(preparerCleSauvegarde('12345', 1000)).rejects.toThrow(
-      'La phrase de sauvegarde doit contenir au moins 6 caractères.',
+      'La phrase de sauvegarde doit contenir au moins 6 caractères.',
     );
     await expect(preparerCleSauvegarde('123456', 1000)).resolves.toMatchObject({
       iterations: 1000,
@@ -280,7 +280,7 @@ describe('backup and restore', () => {
     await donnees();
     await enregistrerFiche(
       T1,
-      ficheModule1({ id: 'd', nom_client: 'Sécurité « Ébène » 👮 中' }),
+      ficheModule1({ id: 'd', nom_client: 'Sécurité « Ébène » 👮 中' }),
       'P',
     );
     const tables = await tablesCompletes();

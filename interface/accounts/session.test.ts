@@ -40,7 +40,7 @@ beforeEach(() => vi.useFakeTimers({ now: 0 }));
 afterEach(() => vi.useRealTimers());
 
 describe('inactivity lock', () => {
-  it('locks within 15 s after 15 minutes without input, once, then stops', () => {
+  it('locks within 15 s after 15 minutes without input, once, then stops', () => {
     const { surVerrou } = surveiller();
     vi.advanceTimersByTime(15 * MINUTE - 1);
     expect(surVerrou).not.toHaveBeenCalled();
@@ -100,13 +100,13 @@ describe('background lock', () => {
 });
 
 describe('secondary device', () => {
-  it('closes the session after 5 minutes idle', () => {
+  it('closes the session after 5 minutes idle', () => {
     const { surVerrou } = surveiller(true);
     vi.advanceTimersByTime(5 * MINUTE + 15_000);
     expect(surVerrou).toHaveBeenCalledExactlyOnceWith(MESSAGE_INACTIVITE_SECONDAIRE);
   });
 
-  it('closes the session when shown after 5 minutes hidden', () => {
+  it('closes the session when shown after 5 minutes hidden', () => {
     const { s, doc, surVerrou } = surveiller(true);
     const cacher = (minutes: number) => {
       doc.passer('hidden');
@@ -182,7 +182,7 @@ const comptes = [
 describe('verifierDeverrouillage', () => {
   it.each([
     ['  ', '123456', 'Sélectionnez ou saisissez votre identifiant.', false],
-    ['Patron', '12345', 'Saisissez votre code PIN personnel à 6 chiffres.', false],
+    ['Patron', '12345', 'Saisissez votre code PIN personnel à 6 chiffres.', false],
     ['inconnu', '123456', 'Identifiant introuvable sur cet appareil.', false],
     ['agent1', '654321', 'Ce compte a été révoqué par le Propriétaire.', false],
     ['Patron', '111111', 'Code PIN incorrect. Veuillez réessayer.', true],

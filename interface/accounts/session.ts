@@ -13,18 +13,18 @@ export const DELAI_ARRIERE_PLAN_MS = 900_000;
 export const DELAI_SECONDAIRE_MS = 300_000;
 
 export const RAISON_DEMARRAGE =
-  'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
+  'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
-export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
-export const RAISON_ARRIERE_PLAN = 'Verrouillage automatique après 15 minutes en arrière-plan.';
+export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
+export const RAISON_ARRIERE_PLAN = 'Verrouillage automatique après 15 minutes en arrière-plan.';
 export const STATUT_VERROUILLE = 'Session verrouillée — Déverrouillage local par PIN';
 
 export const MESSAGE_DECONNEXION_SECONDAIRE = "Vous avez été déconnecté de l'équipe.";
-export const MESSAGE_INACTIVITE_SECONDAIRE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
-export const MESSAGE_ARRIERE_PLAN_SECONDAIRE = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
+export const MESSAGE_INACTIVITE_SECONDAIRE = "Session Wi-Fi expirée après 5 minutes d'inactivité.";
+export const MESSAGE_ARRIERE_PLAN_SECONDAIRE = "Session Wi-Fi fermée après 5 minutes d'inactivité.";
 
 export const MESSAGE_IDENTIFIANT_VIDE = 'Sélectionnez ou saisissez votre identifiant.';
-export const MESSAGE_PIN_CONNEXION = 'Saisissez votre code PIN personnel à 6 chiffres.';
+export const MESSAGE_PIN_CONNEXION = 'Saisissez votre code PIN personnel à 6 chiffres.';
 export const MESSAGE_IDENTIFIANT_INCONNU = 'Identifiant introuvable sur cet appareil.';
 export const MESSAGE_COMPTE_REVOQUE = 'Ce compte a été révoqué par le Propriétaire.';
 export const MESSAGE_PIN_INCORRECT = 'Code PIN incorrect. Veuillez réessayer.';

@@ -183,7 +183,7 @@ describe('comparison rows', () => {
       ),
     );
     expect(lignes.map((l) => [l.libelle, l.local, l.distant, l.differente])).toEqual([
-      ['N° contrat / facture', 'CTR-0001', 'CTR-0001', false],
+      ['N° contrat / facture', 'CTR-0001', 'CTR-0001', false],
       ['Client / Site gardé', 'Résidence Les Palmiers', '', true],
       ['Nb postes / agents', '4', '5', true],
       ['inconnu', '—', '—', false],
@@ -258,7 +258,7 @@ describe('resolution and texts', () => {
 
   it('writes the fixed messages', () => {
     expect(messageSynchronisation({ ajoutes: 2, misAJour: 1, supprimes: 0, conflits: 3 })).toBe(
-      'Synchronisation : 2 ajouté(s), 1 mis à jour, 0 supprimé(s), 3 conflit(s) à arbitrer.',
+      'Synchronisation : 2 ajouté(s), 1 mis à jour, 0 supprimé(s), 3 conflit(s) à arbitrer.',
     );
     expect(messageConflitResolu('0123456789abcdef', 'local')).toBe(
       'Conflit résolu sur 0123456789 (version locale conservée).',

@@ -320,7 +320,7 @@ export function badgeConflit(source: SourceConflit): string {
 
 export function ligneModuleConflit(conflit: ConflitSync): string {
   const nom = moduleParTable(conflit.table)?.nom ?? conflit.table;
-  return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
+  return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
 }
 
 /**
@@ -396,13 +396,13 @@ export interface BilanImport {
 
 export function messageSynchronisation(b: BilanImport): string {
   let texte =
-    `Synchronisation : ${b.ajoutes} ajouté(s), ${b.misAJour} mis à jour, ` +
+    `Synchronisation : ${b.ajoutes} ajouté(s), ${b.misAJour} mis à jour, ` +
     `${b.supprimes} supprimé(s), ${b.conflits} conflit(s) à arbitrer.`;
-  if (b.ignorees) texte += ` ${b.ignorees} fiche(s) ignorée(s) : identifiant absent.`;
+  if (b.ignorees) texte += ` ${b.ignorees} fiche(s) ignorée(s) : identifiant absent.`;
   if (b.exemples) {
     texte +=
-      ` ${b.exemples} fiche(s) d'exemple reçue(s) : elles restent des exemples` +
-      ` et partiront avec « Effacer les exemples ».`;
+      ` ${b.exemples} fiche(s) d'exemple reçue(s) : elles restent des exemples` +
+      ` et partiront avec « Effacer les exemples ».`;
   }
   return texte;
 }

@@ -56,7 +56,7 @@ describe('importerPaquet', () => {
     const avant = { t1: await tableBrute(T1), journal: (await journalBrut()).length };
     const r = await importerPaquet(await paquetLocal(), 'Patron');
     expect(r.message).toBe(
-      'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+      'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
     );
     expect(r.conflits).toEqual([]);
     expect(await tableBrute(T1)).toEqual(avant.t1);
@@ -88,7 +88,7 @@ describe('importerPaquet', () => {
       ignorees: 1,
       exemples: 0,
     });
-    expect(r.message).toMatch(/ 1 fiche\(s\) ignorée\(s\) : identifiant absent\.$/);
+    expect(r.message).toMatch(/ 1 fiche\(s\) ignorée\(s\)\u00a0: identifiant absent\.$/);
     expect(r.conflits.map((x) => x.id)).toEqual(['c']);
     const stockees = new Map((await lireTable(T1)).map((f) => [f.id, f]));
     expect(stockees.get('n')).toEqual(neuve);
@@ -129,7 +129,7 @@ describe('importerPaquet', () => {
     );
     vi.restoreAllMocks();
     expect(r.ok).toBe(false);
-    expect(r.message).toMatch(/^Synchronisation impossible : Espace de stockage insuffisant/);
+    expect(r.message).toMatch(/^Synchronisation impossible\u00a0: Espace de stockage insuffisant/);
     expect(await tableBrute(T1)).toEqual(avant.t1);
     expect(await lireTable(T1)).toHaveLength(1);
     expect(await journalBrut()).toEqual(avant.journal);

@@ -96,7 +96,7 @@ export async function exporterPaquet(
     if (!sortie.ok) return { ok: false, message: sortie.message };
     return { ok: true, message: messagePaquetExporte(tombstones.length, sortie.message) };
   } catch (e) {
-    return { ok: false, message: `Export impossible : ${messageErreurMagasin(e)}` };
+    return { ok: false, message: `Export impossible : ${messageErreurMagasin(e)}` };
   }
 }
 
@@ -110,7 +110,7 @@ export interface ResultatImportPaquet {
 
 /** Shown when the store fails during an import: the import is one transaction, undone whole. */
 export function messageImportInterrompu(erreur: unknown): string {
-  return `Synchronisation impossible : ${messageErreurMagasin(erreur)}`;
+  return `Synchronisation impossible : ${messageErreurMagasin(erreur)}`;
 }
 
 /**
@@ -224,7 +224,7 @@ export async function importerPaquet(
     const message =
       messageSynchronisation(bilan) +
       (ecartees > 0
-        ? ` ${ecartees} facture(s) numérotée(s) sur un autre poste écartée(s) : les numéros de facture ne se donnent que sur ce poste.`
+        ? ` ${ecartees} facture(s) numérotée(s) sur un autre poste écartée(s) : les numéros de facture ne se donnent que sur ce poste.`
         : '') +
       (proteges > 0
         ? ` ${proteges} changement(s) d'une facture numérotée ou d'un règlement écarté(s)\u00a0: ils ne se font que sur le poste de facturation.`
@@ -281,7 +281,7 @@ export async function resoudreConflitPaquet(
 
 /** Shown when a Wi-Fi conflict is settled without an open collaboration session. */
 export const MESSAGE_SANS_SESSION =
-  'Session de collaboration fermée : reconnectez-vous au serveur Wi-Fi puis réessayez.';
+  'Session de collaboration fermée : reconnectez-vous au serveur Wi-Fi puis réessayez.';
 
 /**
  * Settles the first pending conflict. A Wi-Fi conflict on a secondary device goes through the

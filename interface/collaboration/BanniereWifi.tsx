@@ -36,14 +36,14 @@ export function texteChangementRefuse(e: ChangementRefuse): string {
   const r = e.requete;
   const module = moduleParTable(r.table);
   const nom = module?.nom ?? r.table;
-  if (r.type === 'delete') return `${nom} : suppression de la fiche ${r.id ?? ''}`;
+  if (r.type === 'delete') return `${nom} : suppression de la fiche ${r.id ?? ''}`;
   const record = r.record ?? {};
   const libelles = new Map(module?.champs.map((c) => [c.cle, c.libelle.trim() || c.cle]) ?? []);
   const lignes = Object.entries(record)
     .filter(([cle, v]) => !CHAMPS_TECHNIQUES.has(cle) && v !== null && v !== undefined && v !== '')
     .map(
       ([cle, v]) =>
-        `${libelles.get(cle) ?? cle} : ${typeof v === 'string' ? v : JSON.stringify(v)}`,
+        `${libelles.get(cle) ?? cle} : ${typeof v === 'string' ? v : JSON.stringify(v)}`,
     );
   return [`${nom} (fiche ${String(record.id ?? '').slice(0, 12)})`, ...lignes].join('\n');
 }
@@ -55,7 +55,7 @@ function ChangementsRefuses(p: {
   return (
     <details className="riviro-refus-wifi" data-testid="refus-wifi">
       <summary data-testid="resume-refus-wifi">
-        {p.refusees.length} modification(s) non acceptée(s) par l&apos;appareil maître : à copier ou
+        {p.refusees.length} modification(s) non acceptée(s) par l&apos;appareil maître : à copier ou
         à écarter
       </summary>
       <ul>

@@ -192,7 +192,7 @@ export function EcranRejoindre({ detection, message, surConnecte }: ProprietesEc
             data-testid="onglet-rejoindre-invite"
             onClick={() => setOnglet('invite')}
           >
-            Code d'invitation (15 min)
+            Code d'invitation (15 min)
           </button>
           <button
             type="button"
@@ -224,10 +224,10 @@ export function EcranRejoindre({ detection, message, surConnecte }: ProprietesEc
         {onglet === 'invite' ? (
           <form data-testid="form-rejoindre-code" noValidate onSubmit={(e) => void validerCode(e)}>
             <p className="riviro-rejoindre-texte">
-              Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le
+              Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le
               Propriétaire de l'appareil maître.
             </p>
-            <Champ libelle="Code d'invitation à 6 chiffres *">
+            <Champ libelle="Code d'invitation à 6 chiffres *">
               <input
                 type="text"
                 inputMode="numeric"
@@ -254,7 +254,7 @@ export function EcranRejoindre({ detection, message, surConnecte }: ProprietesEc
             noValidate
             onSubmit={(e) => void connecter(e)}
           >
-            {nom !== '' && <p className="riviro-rejoindre-texte">Collaborateur : {nom}</p>}
+            {nom !== '' && <p className="riviro-rejoindre-texte">Collaborateur : {nom}</p>}
             <Champ libelle="Identifiant collaborateur *">
               <input
                 type="text"
@@ -289,8 +289,8 @@ export function EcranRejoindre({ detection, message, surConnecte }: ProprietesEc
             <Champ
               libelle={
                 premierAcces
-                  ? 'Code PIN initial à 6 chiffres *'
-                  : 'Code PIN personnel à 6 chiffres *'
+                  ? 'Code PIN initial à 6 chiffres *'
+                  : 'Code PIN personnel à 6 chiffres *'
               }
             >
               <input
@@ -365,7 +365,7 @@ function BlocPremierAcces(props: {
           onChange={(e) => changer('confirmationMdp', e.target.value)}
         />
       </Champ>
-      {pin('nouveauPin', 'Nouveau PIN (6 chiffres) *', 'wifi-new-pin')}
+      {pin('nouveauPin', 'Nouveau PIN (6 chiffres) *', 'wifi-new-pin')}
       {pin('confirmationPin', 'Confirmer le nouveau PIN *', 'wifi-new-pin-confirm')}
     </fieldset>
   );

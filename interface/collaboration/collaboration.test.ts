@@ -122,7 +122,7 @@ describe('answer to a submitted change', () => {
       {
         ok: false,
         horsLigne: true,
-        erreur: 'Hors ligne : opération mise en attente de synchronisation.',
+        erreur: 'Hors ligne : opération mise en attente de synchronisation.',
       },
     ],
     [

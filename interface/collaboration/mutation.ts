@@ -5,7 +5,7 @@ import type { ReponseMutation } from './types';
 export const ERREUR_SESSION_REVOQUEE = 'Session révoquée ou expirée.';
 export const ERREUR_ROLE = 'Action refusée pour votre rôle.';
 export const ERREUR_CONFLIT = 'Conflit de version.';
-export const ERREUR_HORS_LIGNE = 'Hors ligne : opération mise en attente de synchronisation.';
+export const ERREUR_HORS_LIGNE = 'Hors ligne : opération mise en attente de synchronisation.';
 
 function corpsObjet(corps: unknown): Record<string, unknown> {
   return typeof corps === 'object' && corps !== null && !Array.isArray(corps)

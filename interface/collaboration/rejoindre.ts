@@ -5,19 +5,19 @@ import { estPinValide, genererSelHex, hacherSecret } from '../accounts/securite'
 import type { ValeursConnexion } from './client';
 
 export const MESSAGES_REJOINDRE = {
-  codeInvalide: "Saisissez le code d'invitation à 6 chiffres fourni par le Propriétaire.",
+  codeInvalide: "Saisissez le code d'invitation à 6 chiffres fourni par le Propriétaire.",
   codeRefuse: "Code d'invitation refusé par l'appareil maître.",
   reseauCode: "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.",
   identifiantVide: 'Saisissez votre identifiant collaborateur.',
-  pinInvalide: 'Saisissez votre code PIN à 6 chiffres.',
+  pinInvalide: 'Saisissez votre code PIN à 6 chiffres.',
   compteIntrouvable: "Compte collaborateur introuvable sur l'appareil maître.",
   premierAcces:
-    'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
+    'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
   motDePasseVide: 'Saisissez votre mot de passe.',
-  nouveauMdpCourt: 'Votre nouveau mot de passe personnel doit contenir au moins 6 caractères.',
+  nouveauMdpCourt: 'Votre nouveau mot de passe personnel doit contenir au moins 6 caractères.',
   confirmationMdp: 'La confirmation du nouveau mot de passe ne correspond pas.',
   mdpIdentique: 'Choisissez un mot de passe différent du mot de passe initial.',
-  nouveauPinInvalide: 'Votre nouveau PIN personnel doit comporter exactement 6 chiffres.',
+  nouveauPinInvalide: 'Votre nouveau PIN personnel doit comporter exactement 6 chiffres.',
   confirmationPin: 'La confirmation du nouveau PIN ne correspond pas.',
   pinIdentique: 'Choisissez un PIN personnel différent du PIN initial.',
   connexionRefusee: "Connexion refusée par l'appareil maître.",

@@ -62,19 +62,19 @@ export async function chercherServeurDeplace(
 }
 
 export function messageServeurRetrouve(origine: string): string {
-  return `L'adresse de l'appareil maître a changé (${origine}) : envoi de vos modifications en attente, puis cette page s'ouvrira à la nouvelle adresse.`;
+  return `L'adresse de l'appareil maître a changé (${origine}) : envoi de vos modifications en attente, puis cette page s'ouvrira à la nouvelle adresse.`;
 }
 
 export function messageServeurIntrouvable(origine: string, n: number): string {
   const suite =
     n > 0
-      ? ` Vos ${n} modification(s) en attente restent sur ce téléphone et partiront dès qu'il répondra : gardez cette page ouverte.`
-      : " Gardez cette page ouverte : elle se reconnectera dès qu'il répondra.";
-  return `L'appareil maître ne répond plus à l'adresse ${origine} ni sur les ports voisins : son adresse a peut-être changé.${suite}`;
+      ? ` Vos ${n} modification(s) en attente restent sur ce téléphone et partiront dès qu'il répondra : gardez cette page ouverte.`
+      : " Gardez cette page ouverte : elle se reconnectera dès qu'il répondra.";
+  return `L'appareil maître ne répond plus à l'adresse ${origine} ni sur les ports voisins : son adresse a peut-être changé.${suite}`;
 }
 
 export function messageSessionAilleurs(origine: string): string {
-  return `L'adresse de l'appareil maître a changé (${origine}) et votre session n'y est plus ouverte : reconnectez-vous ici. Vos modifications en attente restent sur ce téléphone et partiront après la connexion.`;
+  return `L'adresse de l'appareil maître a changé (${origine}) et votre session n'y est plus ouverte : reconnectez-vous ici. Vos modifications en attente restent sur ce téléphone et partiront après la connexion.`;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,7 +118,7 @@ export function lireRelais(fragment: string): Relais | null {
 }
 
 export function raisonAutreCompte(nom: string): string {
-  return `Faite par ${nom} hors ligne à l'ancienne adresse de l'appareil maître : elle n'est pas envoyée automatiquement. Copiez-la pour la saisir de nouveau, ou écartez-la.`;
+  return `Faite par ${nom} hors ligne à l'ancienne adresse de l'appareil maître : elle n'est pas envoyée automatiquement. Copiez-la pour la saisir de nouveau, ou écartez-la.`;
 }
 
 let relaisRecu: ChangementRefuse[] = [];

@@ -137,7 +137,7 @@ describe('polls of a secondary device', () => {
     expect(ids(session.lire())).toEqual(['a', 'b']);
   });
 
-  it('gives up a request left unanswered after 30 s, so that the next refresh runs', async () => {
+  it('gives up a request left unanswered after 30 s, so that the next refresh runs', async () => {
     const { appels, recuperer } = serveur([json(entier)]);
     const enSuspens = (async (url: string, init?: RequestInit) => {
       if (appels.length > 0 && appels.length < 2) {

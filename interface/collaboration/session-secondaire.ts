@@ -64,16 +64,16 @@ export const MESSAGE_REVOCATION = 'Votre session a été révoquée ou a expiré
 export const MESSAGE_SANS_SESSION = 'Session Wi-Fi non active.';
 export const MESSAGE_REVOCATION_ENVOI = 'Session révoquée ou expirée par le Propriétaire.';
 export const MESSAGE_HORS_LIGNE_ENVOI =
-  'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
+  'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
 export const MESSAGE_CONFLIT_409 =
-  'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
+  'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const MESSAGE_REFUS_MAITRE = "Action refusée par l'appareil maître.";
 export const MESSAGE_REVOCATION_REJEU = 'Session révoquée ou expirée.';
 export const PERIODE_SONDAGE_MS = 4000;
 export const MESSAGE_RESOLUTION_HORS_LIGNE =
-  "Appareil maître injoignable : votre version n'a pas été envoyée et reste sur ce téléphone. Réessayez une fois le Wi-Fi revenu.";
+  "Appareil maître injoignable : votre version n'a pas été envoyée et reste sur ce téléphone. Réessayez une fois le Wi-Fi revenu.";
 export const MESSAGE_CONFLIT_RENOUVELE =
-  "Cette fiche a encore été modifiée sur l'appareil maître pendant votre choix : comparez avec sa dernière version ci-dessous, puis choisissez de nouveau.";
+  "Cette fiche a encore été modifiée sur l'appareil maître pendant votre choix : comparez avec sa dernière version ci-dessous, puis choisissez de nouveau.";
 /** How long the server may stay unreachable, the range searched, before the phone says so. */
 export const DELAI_AVIS_INTROUVABLE_MS = 20000;
 /** Least time between two searches of the port range. */

@@ -250,7 +250,7 @@ function PanneauCalendrier(props: ProprietesPanneau) {
   return (
     <div className="riviro-cal-popover" role="dialog" aria-label={`Calendrier ${libelle}`}>
       <div className="riviro-cal-nav">
-        <button type="button" title="Reculer de 10 ans" onClick={() => decaler(-PAS_DECENNIE)}>
+        <button type="button" title="Reculer de 10 ans" onClick={() => decaler(-PAS_DECENNIE)}>
           -10a
         </button>
         <select
@@ -275,7 +275,7 @@ function PanneauCalendrier(props: ProprietesPanneau) {
             </option>
           ))}
         </select>
-        <button type="button" title="Avancer de 10 ans" onClick={() => decaler(PAS_DECENNIE)}>
+        <button type="button" title="Avancer de 10 ans" onClick={() => decaler(PAS_DECENNIE)}>
           +10a
         </button>
       </div>

@@ -27,7 +27,7 @@ describe('clavier à l’écran', () => {
   it.each([
     ['rien', base, false],
     ['viewport réduit', { ...base, hauteurVisuelle: 600 }, true],
-    ['juste au-dessus de 78 %', { ...base, hauteurVisuelle: 659 }, false],
+    ['juste au-dessus de 78 %', { ...base, hauteurVisuelle: 659 }, false],
     ['champ texte', { ...base, elementActif: { tagName: 'INPUT', type: 'text' } }, true],
     ['case à cocher', { ...base, elementActif: { tagName: 'INPUT', type: 'checkbox' } }, false],
     ['curseur', { ...base, elementActif: { tagName: 'input', type: 'range' } }, false],
@@ -93,7 +93,7 @@ describe('ajustement sur une ligne', () => {
 });
 
 describe('identifiant court de l’appareil', () => {
-  it('« SEC- » et 8 chiffres hexadécimaux majuscules, stable pour une même source', async () => {
+  it('« SEC- » et 8 chiffres hexadécimaux majuscules, stable pour une même source', async () => {
     const a = await identifiantCourt('APP-00000000-0000-4000-8000-000000000000');
     expect(a).toMatch(/^SEC-[0-9A-F]{8}$/);
     expect(await identifiantCourt('APP-00000000-0000-4000-8000-000000000000')).toBe(a);

@@ -18,9 +18,9 @@ function etat(lignes: number, surcharges: Partial<DocumentA4> = {}): DocumentA4 
     lignes: Array.from({ length: lignes }, (_, i) => [
       `C-${i + 1}`,
       `Client ${i + 1}`,
-      '1 000 FCFA',
+      '1 000 FCFA',
     ]),
-    ligneTotaux: [`TOTAL (${lignes})`, '', `${lignes} 000 FCFA`],
+    ligneTotaux: [`TOTAL (${lignes})`, '', `${lignes} 000 FCFA`],
     signable: true,
     ...surcharges,
   };
@@ -55,7 +55,7 @@ afterEach(() => {
 });
 
 describe('pages de l’aperçu', () => {
-  it('17 lignes en portrait : 16, puis 1 avec les totaux et la signature', () => {
+  it('17 lignes en portrait : 16, puis 1 avec les totaux et la signature', () => {
     ouvrir();
     expect(screen.getByTestId('doc-page-ind').textContent).toBe('Page 1 / 2');
     expect(lignesCorps()).toHaveLength(16);
@@ -74,7 +74,7 @@ describe('pages de l’aperçu', () => {
     expect(feuille().textContent).toContain('A4 Portrait · Page 2 / 2');
   });
 
-  it('16 lignes tiennent sur une page ; passer en paysage revient à la page 1', () => {
+  it('16 lignes tiennent sur une page ; passer en paysage revient à la page 1', () => {
     const { proprietes, rendu } = ouvrir({ document: etat(16) });
     expect(screen.getByTestId('doc-page-ind').textContent).toBe('Page 1 / 1');
     expect(screen.getByTestId('apercu-ligne-totaux')).toBeTruthy();
@@ -100,12 +100,12 @@ describe('pages de l’aperçu', () => {
     const entete = screen.getByTestId('doc-a4-header-3col');
     const lignes = [...entete.querySelectorAll('.riviro-feuille-mentions > div')];
     expect(lignes.slice(-3).map((l) => l.textContent)).toEqual([
-      'Réf. : C-1',
-      'Date : 12/03/2026',
-      'Format : A4 Portrait',
+      'Réf. : C-1',
+      'Date : 12/03/2026',
+      'Format : A4 Portrait',
     ]);
     expect(feuille().textContent).toContain(
-      'Format Portrait (A4 vertical) (210 × 297 mm) · 3 colonnes',
+      'Format Portrait (A4 vertical) (210 × 297 mm) · 3 colonnes',
     );
     const [premiere, seconde] = [...lignesCorps()].map((l) => l.querySelectorAll('td'));
     expect(premiere[2].style.textAlign).toBe('right');
@@ -119,17 +119,17 @@ describe('pages de l’aperçu', () => {
 });
 
 describe('zoom', () => {
-  it('« − » cinq fois donne 40 %, « Largeur » revient à 100 %', async () => {
+  it('« − » cinq fois donne 40 %, « Largeur » revient à 100 %', async () => {
     ouvrir();
     await act(async () => new Promise((r) => requestAnimationFrame(() => r(undefined))));
     const pourcentage = screen.getByTestId('doc-zoom-pct');
-    expect(pourcentage.textContent).toBe('100 %');
+    expect(pourcentage.textContent).toBe('100 %');
     for (let i = 0; i < 5; i += 1) fireEvent.click(screen.getByTestId('doc-zoom-moins'));
-    expect(pourcentage.textContent).toBe('40 %');
+    expect(pourcentage.textContent).toBe('40 %');
     expect(screen.getByTestId('doc-zoom-fit').getAttribute('aria-pressed')).toBe('false');
     fireEvent.click(screen.getByTestId('doc-zoom-fit'));
     await act(async () => new Promise((r) => requestAnimationFrame(() => r(undefined))));
-    expect(pourcentage.textContent).toBe('100 %');
+    expect(pourcentage.textContent).toBe('100 %');
   });
 });
 
@@ -144,7 +144,7 @@ describe('fermeture et actions', () => {
     expect(apres).not.toHaveBeenCalled();
   });
 
-  it('Retour et Fermer ferment ; le statut montre l’action en cours puis celui de l’appelant', async () => {
+  it('Retour et Fermer ferment ; le statut montre l’action en cours puis celui de l’appelant', async () => {
     let terminer: () => void = () => {};
     const { proprietes, rendu } = ouvrir({
       onTelechargerPdf: () => new Promise<void>((r) => (terminer = r)),
@@ -178,7 +178,7 @@ describe('fermeture et actions', () => {
     expect([partager.mock.calls.length, externe.mock.calls.length]).toEqual([1, 1]);
   });
 
-  it('sans action de partage, un PDF impossible à produire donne « Partage PDF impossible. »', async () => {
+  it('sans action de partage, un PDF impossible à produire donne « Partage PDF impossible. »', async () => {
     ouvrir({ genererPdfBase64: async () => ({ ok: false }) });
     await act(async () => fireEvent.click(screen.getByTestId('apercu-partager')));
     expect(screen.getByRole('status').textContent).toBe('Partage PDF impossible.');
@@ -217,7 +217,7 @@ describe('rendu natif', () => {
     expect(screen.getByTestId('doc-page-ind').textContent).toBe('Page 1 / 2');
   });
 
-  it('Échap ferme pendant le rendu ; le résultat tardif est ignoré', async () => {
+  it('Échap ferme pendant le rendu ; le résultat tardif est ignoré', async () => {
     let livrer: (v: unknown) => void = () => {};
     rendre.mockImplementationOnce(() => new Promise((r) => (livrer = r)));
     const { proprietes } = ouvrir({ genererPdfBase64: async () => ({ ok: true, base64: 'UERG' }) });

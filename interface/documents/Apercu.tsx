@@ -181,7 +181,7 @@ export function Apercu(p: ProprietesApercu) {
       className={classeBoite}
       role="dialog"
       aria-modal="true"
-      aria-label={`Visualiseur PDF A4 : ${doc.titre}`}
+      aria-label={`Visualiseur PDF A4 : ${doc.titre}`}
       data-testid="visualiseur-a4-interne"
     >
       <div className="riviro-apercu-boite">

@@ -70,9 +70,9 @@ function EnTete({
   const s = doc.structure;
   const droite = [
     s.mentionsDroite,
-    doc.reference ? `Réf. : ${doc.reference}` : '',
-    `Date : ${date}`,
-    `Format : ${FORMATS_PIED[orientation]}`,
+    doc.reference ? `Réf. : ${doc.reference}` : '',
+    `Date : ${date}`,
+    `Format : ${FORMATS_PIED[orientation]}`,
   ].filter((partie) => partie !== '');
   return (
     <div className="riviro-feuille-entete" data-testid={mesure ? undefined : 'doc-a4-header-3col'}>

@@ -171,7 +171,7 @@ export function zoomPlus(zoom: number): number {
 
 /** "60 %". */
 export function pourcentageZoom(zoom: number): string {
-  return `${Math.round(zoom * 100)} %`;
+  return `${Math.round(zoom * 100)} %`;
 }
 
 /** Size of the frame around the scaled sheet, so that the stage scrolls over the scaled size. */
@@ -185,7 +185,7 @@ export function sousTitreApercu(
   orientation: OrientationA4,
   nombreColonnes: number,
 ): string {
-  const dimensions = orientation === 'landscape' ? '297 × 210 mm' : '210 × 297 mm';
+  const dimensions = orientation === 'landscape' ? '297 × 210 mm' : '210 × 297 mm';
   const colonnes = nombreColonnes > 0 ? ` · ${nombreColonnes} colonnes` : '';
   return `Format ${libelleLong} (${dimensions})${colonnes}`;
 }

@@ -10,8 +10,8 @@ function doc(valeurs: Partial<DocumentA4> = {}): DocumentA4 {
     structure: structureTest(),
     entetes: ['Réf.', 'Montant'],
     lignes: [
-      ['C-1', '1 000 FCFA'],
-      ['C-2', '2 000 FCFA'],
+      ['C-1', '1 000 FCFA'],
+      ['C-2', '2 000 FCFA'],
     ],
     signable: true,
     ...valeurs,
@@ -77,9 +77,9 @@ describe('page', () => {
     const html = htmlImpressionA4(doc({ structure: s, reference: 'C-1' }));
     expect(html).not.toContain('Direction générale');
     expect(html).toContain(
-      '<div class="mentions">République du Congo\nDevise : FCFA (XAF)\nRéf. : C-1\nDate : 05/03/2026</div>',
+      '<div class="mentions">République du Congo\nDevise : FCFA (XAF)\nRéf. : C-1\nDate : 05/03/2026</div>',
     );
-    expect(htmlImpressionA4(doc({ reference: '' }))).not.toContain('Réf. :');
+    expect(htmlImpressionA4(doc({ reference: '' }))).not.toContain('Réf. :');
   });
 
   it.each([
@@ -101,7 +101,7 @@ describe('table', () => {
           ['c', 'd'],
           ['e', 'f'],
         ],
-        ligneTotaux: ['TOTAL (3)', '3 000 FCFA'],
+        ligneTotaux: ['TOTAL (3)', '3 000 FCFA'],
         alignements: ['center', 'right'],
         alignementsEntetes: [{ h: 'left', v: 'bottom', pad: 'compact' }],
         alignementsCellules: [[{ h: 'right', v: 'top', pad: 'confort' }]],
@@ -122,7 +122,7 @@ describe('table', () => {
     );
     expect(html).toMatch(/<tr><td[^>]*>e<\/td>/);
     expect(html).toMatch(
-      /<tr class="totaux"><td style="text-align:center;[^"]*">TOTAL \(3\)<\/td><td class="entier" style="text-align:right;[^"]*">3 000 FCFA<\/td><\/tr><\/tbody>/,
+      /<tr class="totaux"><td style="text-align:center;[^"]*">TOTAL \(3\)<\/td><td class="entier" style="text-align:right;[^"]*">3\u202f000\u00a0FCFA<\/td><\/tr><\/tbody>/,
     );
     expect(html).toContain('tr.totaux td{background:#E4E7EC;font-weight:700}');
   });

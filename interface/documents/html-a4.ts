@@ -71,8 +71,8 @@ function entete(doc: DocumentA4): string {
   const logo = s.afficherLogo && nonVide(s.logoDataUrl) ? image(s.logoDataUrl, 'logo', 'Logo') : '';
   const mentions = [
     s.mentionsDroite,
-    nonVide(doc.reference) ? `Réf. : ${doc.reference}` : '',
-    `Date : ${doc.dateDocument}`,
+    nonVide(doc.reference) ? `Réf. : ${doc.reference}` : '',
+    `Date : ${doc.dateDocument}`,
   ].filter(nonVide);
   return (
     `<div class="entete"><div class="organisme">${echapperHtml(s.nomOrganisme)}</div>` +

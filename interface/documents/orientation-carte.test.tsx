@@ -18,9 +18,9 @@ it('les trois rangées mémorisent leur type, annoncent le choix, et le rétabli
   expect(presse('orientation-vierge-portrait')).toBe('true');
 
   const cas = [
-    ['orientation-fiche-landscape', 'Orientation des fiches individuelles enregistrée : Paysage.'],
-    ['orientation-liste-portrait', 'Orientation des états récapitulatifs enregistrée : Portrait.'],
-    ['orientation-vierge-landscape', 'Orientation des fiches vierges enregistrée : Paysage.'],
+    ['orientation-fiche-landscape', 'Orientation des fiches individuelles enregistrée : Paysage.'],
+    ['orientation-liste-portrait', 'Orientation des états récapitulatifs enregistrée : Portrait.'],
+    ['orientation-vierge-landscape', 'Orientation des fiches vierges enregistrée : Paysage.'],
   ];
   for (const [bouton, message] of cas) {
     fireEvent.click(screen.getByTestId(bouton));
@@ -50,7 +50,7 @@ it('le sélecteur complet donne la recommandation du type, le compact non', () =
   );
   const groupe = screen.getByTestId('orientation-selecteur');
   expect(groupe.getAttribute('aria-label')).toBe('Orientation du document A4 (impression et PDF)');
-  expect(groupe.textContent).toBe('Orientation :PortraitPaysage(Recommandé : Paysage)');
+  expect(groupe.textContent).toBe('Orientation :PortraitPaysage(Recommandé : Paysage)');
   rerender(
     <SelecteurOrientation
       type="fiche"
@@ -60,5 +60,5 @@ it('le sélecteur complet donne la recommandation du type, le compact non', () =
       prefixe="o"
     />,
   );
-  expect(screen.getByTestId('o-selecteur').textContent).toBe('Orientation :PortraitPaysage');
+  expect(screen.getByTestId('o-selecteur').textContent).toBe('Orientation :PortraitPaysage');
 });

@@ -22,17 +22,17 @@ export const RANGEES_ORIENTATION: readonly RangeeOrientation[] = [
   {
     type: 'fiche',
     libelle: 'Fiches individuelles',
-    message: (o) => `Orientation des fiches individuelles enregistrée : ${o}.`,
+    message: (o) => `Orientation des fiches individuelles enregistrée : ${o}.`,
   },
   {
     type: 'liste',
     libelle: 'États récapitulatifs & tableaux',
-    message: (o) => `Orientation des états récapitulatifs enregistrée : ${o}.`,
+    message: (o) => `Orientation des états récapitulatifs enregistrée : ${o}.`,
   },
   {
     type: 'vierge',
     libelle: 'Fiches vierges terrain (PDF)',
-    message: (o) => `Orientation des fiches vierges enregistrée : ${o}.`,
+    message: (o) => `Orientation des fiches vierges enregistrée : ${o}.`,
   },
 ];
 

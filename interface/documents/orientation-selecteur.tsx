@@ -32,7 +32,7 @@ export function SelecteurOrientation({
       className={classes}
       data-testid={`${prefixe}-selecteur`}
     >
-      <span className="riviro-orientation-titre">Orientation :</span>
+      <span className="riviro-orientation-titre">Orientation :</span>
       {CHOIX.map((orientation) => (
         <button
           key={orientation}
@@ -47,7 +47,7 @@ export function SelecteurOrientation({
       ))}
       {!compact && (
         <span className="riviro-orientation-conseil">
-          (Recommandé : {libelleCourt(orientationRecommandee(type))})
+          (Recommandé : {libelleCourt(orientationRecommandee(type))})
         </span>
       )}
     </div>

@@ -53,7 +53,7 @@ describe('lecture des orientations', () => {
       { liste: 'portrait', vierge: 42, derniere: 'landscape', autre: 'landscape' },
       { ...DEFAUTS, liste: 'portrait', derniere: 'landscape' },
     ],
-  ])('garde les défauts membre par membre : %s', (_, stocke, attendu) => {
+  ])('garde les défauts membre par membre : %s', (_, stocke, attendu) => {
     stockage.setItem(
       CLE_ORIENTATIONS,
       typeof stocke === 'string' ? stocke : JSON.stringify(stocke),

@@ -16,8 +16,8 @@ function doc(valeurs: Partial<DocumentA4> = {}): DocumentA4 {
     structure: structureTest(),
     entetes: ['Réf.', 'Client', 'Montant'],
     lignes: [
-      ['C-1', 'Alpha', '1 000 FCFA'],
-      ['C-2', 'Bêta', '2 000 FCFA'],
+      ['C-1', 'Alpha', '1 000 FCFA'],
+      ['C-2', 'Bêta', '2 000 FCFA'],
     ],
     signable: true,
     ...valeurs,
@@ -78,7 +78,7 @@ describe('page, stripe, header and title', () => {
     });
     expect(centre).toMatchObject({ width: 108, stack: [{ text: '' }] });
     expect(droite.text).toBe(
-      'République du Congo\nDevise : FCFA (XAF)\nRéf. : C-1\nDate : 05/03/2026',
+      'République du Congo\nDevise : FCFA (XAF)\nRéf. : C-1\nDate : 05/03/2026',
     );
     expect(droite).toMatchObject({ fontSize: 8.5, color: '#334155', alignment: 'right' });
   });
@@ -154,7 +154,7 @@ describe('table', () => {
           ['d', 'e', 'f'],
           ['g', 'h', 'i'],
         ],
-        ligneTotaux: ['TOTAL (3)', '', '6 000 FCFA'],
+        ligneTotaux: ['TOTAL (3)', '', '6 000 FCFA'],
         alignements: ['center', 'left', 'right'],
         alignementsEntetes: [{ h: 'left', v: 'middle', pad: 'normal' }],
         alignementsCellules: [[{ h: 'right', v: 'bottom', pad: 'normal' }]],
@@ -187,8 +187,8 @@ describe('table', () => {
   });
 
   it('a signed statement keeps its last two rows and totals with the signature', () => {
-    const lignes = [1, 2, 3, 4, 5].map((i) => [`C-${i}`, 'x', `${i} FCFA`]);
-    const d = doc({ lignes, ligneTotaux: ['TOTAL (5)', '', '15 FCFA'] });
+    const lignes = [1, 2, 3, 4, 5].map((i) => [`C-${i}`, 'x', `${i} FCFA`]);
+    const d = doc({ lignes, ligneTotaux: ['TOTAL (5)', '', '15 FCFA'] });
     const [tete, queue] = contenu(d).filter((n) => n.table || n.unbreakable);
     expect(tete.table.headerRows).toBe(1);
     expect(tete.table.body.map((l: Noeud[]) => l[0].text)).toEqual(['Réf.', 'C-1', 'C-2', 'C-3']);

@@ -78,8 +78,8 @@ function entete(doc: DocumentA4): Content {
   const gauche = [abrege(s.nomOrganisme), ...(s.niveaux ?? []).map(abrege)].filter(nonVide);
   const droite = [
     s.mentionsDroite,
-    nonVide(doc.reference) ? `Réf. : ${doc.reference}` : '',
-    nonVide(doc.dateDocument) ? `Date : ${doc.dateDocument}` : '',
+    nonVide(doc.reference) ? `Réf. : ${doc.reference}` : '',
+    nonVide(doc.dateDocument) ? `Date : ${doc.dateDocument}` : '',
   ].filter(nonVide);
   const logo: Content =
     s.afficherLogo && imagePdfUtilisable(s.logoDataUrl)

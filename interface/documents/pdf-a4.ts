@@ -80,7 +80,7 @@ interface MoteurComplet {
 
 /** Said instead of the engine's English text when a picture of the document cannot be read. */
 export const MESSAGE_IMAGE_PDF_ILLISIBLE =
-  'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
+  'une image du document (logo, signature ou cachet) est illisible ou dans un format non pris en charge ; importez-la de nouveau dans les paramètres';
 
 // What the engine throws for a picture it cannot decode (bytes that are not what their type
 // says, a WebP or HEIC file labelled PNG, a damaged PNG or JPEG whose compressed data the

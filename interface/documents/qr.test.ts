@@ -183,7 +183,7 @@ describe('a standard reader decodes the drawing', () => {
   it.each([
     ['', 1],
     ['http://192.168.1.20:47820/rejoindre-equipe?invite=004217', 4],
-    ['Équipe à Pointe-Noire — « Sécurité » ✓', 3],
+    ['Équipe à Pointe-Noire — « Sécurité » ✓', 3],
   ])('%j', (texte, version) => {
     expect(lire(texte)?.version).toBe(version);
     expect(lire(texte)?.data).toBe(texte);

@@ -56,7 +56,7 @@ describe('exporterPdfA4', () => {
     expect(resultat).toEqual({
       ok: true,
       chemin: `/docs/${attendu}`,
-      message: `Fichier enregistré dans : /docs/${attendu}`,
+      message: `Fichier enregistré dans : /docs/${attendu}`,
     });
   });
 });
@@ -85,7 +85,7 @@ it('noms et messages du module', () => {
   expect(nomExportPdf('module1', 'portrait', 1796124461220)).toBe(
     'module1-portrait-1796124461220.pdf',
   );
-  expect(messageAvecOrientation('Fichier « a.pdf » téléchargé.', 'landscape')).toBe(
-    'Fichier « a.pdf » téléchargé. (Paysage (A4 horizontal))',
+  expect(messageAvecOrientation('Fichier « a.pdf » téléchargé.', 'landscape')).toBe(
+    'Fichier « a.pdf » téléchargé. (Paysage (A4 horizontal))',
   );
 });

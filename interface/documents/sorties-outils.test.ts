@@ -30,7 +30,7 @@ describe('base64DeTexte', () => {
   });
 
   it('convertit un texte de plusieurs mégaoctets sans épuiser la pile', () => {
-    const ligne = 'Contrat;Résidence Les Palmiers;185 000 FCFA;€\n';
+    const ligne = 'Contrat;Résidence Les Palmiers;185 000 FCFA;€\n';
     const texte = ligne.repeat(120_000);
     const base64 = base64DeTexte(texte);
     expect(base64).toBe(Buffer.from(texte, 'utf8').toString('base64'));

@@ -71,17 +71,17 @@ describe('enregistrerFichier', () => {
     expect(resultat).toEqual({
       ok: true,
       chemin: '/home/a/Documents/RIVIRO Securite Privee Pro/f.pdf',
-      message: 'Fichier enregistré dans : /home/a/Documents/RIVIRO Securite Privee Pro/f.pdf',
+      message: 'Fichier enregistré dans : /home/a/Documents/RIVIRO Securite Privee Pro/f.pdf',
     });
   });
 
   it('un échec du bureau ne tente ni le mobile ni le téléchargement', async () => {
-    installerBureau(() => Promise.reject('Écriture fichier impossible : Permission denied'));
+    installerBureau(() => Promise.reject('Écriture fichier impossible : Permission denied'));
     const mobile = installerMobile({ saveFile: () => ({ path: '/mobile' }) });
     const resultat = await enregistrerFichier('f.pdf', 'application/pdf', 'QUJD');
     expect(resultat).toEqual({
       ok: false,
-      message: "Échec d'enregistrement Windows : Écriture fichier impossible : Permission denied",
+      message: "Échec d'enregistrement Windows : Écriture fichier impossible : Permission denied",
     });
     expect(mobile.saveFile).not.toHaveBeenCalled();
     expect(creerAdresse).not.toHaveBeenCalled();
@@ -97,7 +97,7 @@ describe('enregistrerFichier', () => {
       folder: 'RIVIRO Securite Privee Pro',
       openAfter: false,
     });
-    expect(resultat.message).toBe('Fichier enregistré dans : /sdcard/Documents/f.csv');
+    expect(resultat.message).toBe('Fichier enregistré dans : /sdcard/Documents/f.csv');
   });
 
   it.each([
@@ -107,12 +107,12 @@ describe('enregistrerFichier', () => {
     installerMobile(operations);
     expect(await enregistrerFichier('f.pdf', 'application/pdf', 'QUJD')).toEqual({
       ok: false,
-      message: `Échec d'enregistrement Android : ${erreur}`,
+      message: `Échec d'enregistrement Android : ${erreur}`,
     });
     expect(creerAdresse).not.toHaveBeenCalled();
   });
 
-  it('dans un navigateur, télécharge puis libère l’adresse 1500 ms plus tard', async () => {
+  it('dans un navigateur, télécharge puis libère l’adresse 1500 ms plus tard', async () => {
     const clics: string[] = [];
     vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
       this: HTMLAnchorElement,
@@ -123,7 +123,7 @@ describe('enregistrerFichier', () => {
     expect(resultat).toEqual({
       ok: true,
       chemin: 'état.csv',
-      message: 'Fichier « état.csv » téléchargé.',
+      message: 'Fichier « état.csv » téléchargé.',
     });
     expect(clics).toEqual(['état.csv|blob:riviro/1|true']);
     expect(document.querySelector('a')).toBeNull();
@@ -138,7 +138,7 @@ describe('enregistrerFichier', () => {
   it('un contenu illisible échoue le téléchargement', async () => {
     const resultat = await enregistrerFichier('f.pdf', 'application/pdf', 'QU*D');
     expect(resultat.ok).toBe(false);
-    expect(resultat.message).toMatch(/^Échec du téléchargement : /);
+    expect(resultat.message).toMatch(/^Échec du téléchargement\u00a0: /);
   });
 });
 
@@ -162,12 +162,12 @@ describe('imprimerPdfOuHtml', () => {
     installerMobile({ printPdf: refus('aucune imprimante') });
     expect(await imprimerPdfOuHtml('UERG', '<p>html</p>', 'État')).toEqual({
       ok: false,
-      message: 'Impression Android impossible : aucune imprimante',
+      message: 'Impression Android impossible : aucune imprimante',
     });
     expect(document.querySelector('iframe')).toBeNull();
   });
 
-  it('ailleurs, imprime le jumeau HTML dans un cadre caché retiré 3000 ms plus tard', async () => {
+  it('ailleurs, imprime le jumeau HTML dans un cadre caché retiré 3000 ms plus tard', async () => {
     installerBureau(() => null);
     const premier = await imprimerPdfOuHtml('UERG', '<p id="jumeau">un</p>', 'État');
     await imprimerPdfOuHtml('UERG', '<p id="jumeau">deux</p>', 'État');
@@ -208,7 +208,7 @@ describe('partagerFichier', () => {
     mobile.shareFile.mockRejectedValueOnce('annulé');
     expect(await partagerFichier('f.pdf', 'application/pdf', 'UERG', 'Titre')).toEqual({
       ok: false,
-      message: 'Partage Android impossible : annulé',
+      message: 'Partage Android impossible : annulé',
     });
   });
 
@@ -216,12 +216,12 @@ describe('partagerFichier', () => {
     installerBureau(() => '/docs/f.pdf');
     expect(await partagerFichier('f.pdf', 'application/pdf', 'UERG')).toEqual({
       ok: true,
-      message: 'Fichier prêt à partager : /docs/f.pdf',
+      message: 'Fichier prêt à partager : /docs/f.pdf',
     });
     installerBureau(() => Promise.reject('disque plein'));
     expect(await partagerFichier('f.pdf', 'application/pdf', 'UERG')).toEqual({
       ok: false,
-      message: "Échec d'enregistrement Windows : disque plein",
+      message: "Échec d'enregistrement Windows : disque plein",
     });
   });
 });
@@ -272,7 +272,7 @@ describe('rendu natif des pages', () => {
     expect(await rendrePagesPdf('UERG')).toEqual({
       ok: false,
       pages: [],
-      message: 'Échec rendu PDF natif : fichier corrompu',
+      message: 'Échec rendu PDF natif : fichier corrompu',
     });
   });
 });

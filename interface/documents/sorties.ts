@@ -45,7 +45,7 @@ export interface ResultatRenduPdf {
 }
 
 export const MESSAGE_WHATSAPP_OUVERT =
-  "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
+  "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 export const MESSAGE_RENDU_INDISPONIBLE = 'Rendu PDF natif indisponible hors Android.';
 export const LARGEUR_RENDU_DEFAUT = 1200;
 
@@ -76,7 +76,7 @@ function cheminRendu(reponse: unknown): string {
 const enregistre = (chemin: string): ResultatSortie => ({
   ok: true,
   chemin,
-  message: `Fichier enregistré dans : ${chemin}`,
+  message: `Fichier enregistré dans : ${chemin}`,
 });
 
 /**
@@ -91,7 +91,7 @@ export async function enregistrerParCommandeBureau(
     const chemin = await appelerCommandeBureau<unknown>(commande, args);
     return enregistre(String(chemin ?? ''));
   } catch (erreur) {
-    return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(erreur)}` };
+    return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(erreur)}` };
   }
 }
 
@@ -122,14 +122,14 @@ export async function enregistrerFichier(
       });
       return enregistre(cheminRendu(reponse));
     } catch (erreur) {
-      return { ok: false, message: `Échec d'enregistrement Android : ${texteErreur(erreur)}` };
+      return { ok: false, message: `Échec d'enregistrement Android : ${texteErreur(erreur)}` };
     }
   }
   try {
     telechargerDansNavigateur(nomFichier, typeMime, contenuBase64);
-    return { ok: true, chemin: nomFichier, message: `Fichier « ${nomFichier} » téléchargé.` };
+    return { ok: true, chemin: nomFichier, message: `Fichier « ${nomFichier} » téléchargé.` };
   } catch (erreur) {
-    return { ok: false, message: `Échec du téléchargement : ${texteErreur(erreur)}` };
+    return { ok: false, message: `Échec du téléchargement : ${texteErreur(erreur)}` };
   }
 }
 
@@ -156,7 +156,7 @@ export async function imprimerPdfOuHtml(
       });
       return { ok: true, message: `Service d'impression Android ouvert (${libelle}).` };
     } catch (erreur) {
-      return { ok: false, message: `Impression Android impossible : ${texteErreur(erreur)}` };
+      return { ok: false, message: `Impression Android impossible : ${texteErreur(erreur)}` };
     }
   }
   if (pontBureau()) {
@@ -194,12 +194,12 @@ export async function partagerFichier(
       });
       return { ok: true, message: 'Fenêtre de partage Android ouverte.' };
     } catch (erreur) {
-      return { ok: false, message: `Partage Android impossible : ${texteErreur(erreur)}` };
+      return { ok: false, message: `Partage Android impossible : ${texteErreur(erreur)}` };
     }
   }
   const resultat = await enregistrerFichier(nomFichier, typeMime, contenuBase64, false);
   if (!resultat.ok) return { ok: false, message: resultat.message };
-  return { ok: true, message: `Fichier prêt à partager : ${resultat.chemin || nomFichier}` };
+  return { ok: true, message: `Fichier prêt à partager : ${resultat.chemin || nomFichier}` };
 }
 
 /** Opens WhatsApp with the text; a failing host opening falls back to the next route. */
@@ -270,6 +270,6 @@ export async function rendrePagesPdf(
     const pages = Array.isArray(brutes) ? brutes.filter(estPageRendue) : [];
     return { ok: pages.length > 0, pages };
   } catch (erreur) {
-    return { ok: false, pages: [], message: `Échec rendu PDF natif : ${texteErreur(erreur)}` };
+    return { ok: false, pages: [], message: `Échec rendu PDF natif : ${texteErreur(erreur)}` };
   }
 }

@@ -70,7 +70,7 @@ describe('récapitulatif WhatsApp d’une fiche', () => {
       ordre.map((c) => {
         const valeur =
           c === montant ? '1\u202f250\u202f000\u00a0FCFA' : String(fiche[c.cle]).trim();
-        return `- ${c.libelle} : ${valeur}`;
+        return `- ${c.libelle} : ${valeur}`;
       }),
     );
   });

@@ -55,7 +55,7 @@ export function recapitulatifWhatsApp(
     const texte = estChampMonetaire(champ)
       ? formatMontant(valeur, structure.devise)
       : String(valeur).trim();
-    lignes.push(`- ${champ.libelle} : ${texte}`);
+    lignes.push(`- ${champ.libelle} : ${texte}`);
   }
   return lignes.join('\n');
 }

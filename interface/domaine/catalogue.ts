@@ -8,7 +8,7 @@ import type { ValeursFiche } from './types';
 export const APP = {
   nom: 'RIVIRO Sécurité Privée Pro',
   finalite:
-    'Pilotez hors ligne votre agence de sécurité privée et gardiennage (résidences, commerces et bureaux) : contrats et facturation, agents et vacations, dotations tenues/radios, sites clients et caisse/paie.',
+    'Pilotez hors ligne votre agence de sécurité privée et gardiennage (résidences, commerces et bureaux) : contrats et facturation, agents et vacations, dotations tenues/radios, sites clients et caisse/paie.',
   identifiantPaquet: 'com.riviro.zurovaro_zeriro',
   prefixeHwid: 'SEC',
   // The one application version: the host's build and the Debian package read it there too.
@@ -178,7 +178,7 @@ const MODULE1 = {
   champs: [
     {
       cle: 'numero_contrat',
-      libelle: 'N° contrat / facture',
+      libelle: 'N° contrat / facture',
       type: 'texte',
       ...OBLIGATOIRE_COURT,
       auto: { type: 'reference', prefixe: 'SEC-CTR-' },
@@ -759,7 +759,7 @@ const MODULE5 = {
   champs: [
     {
       cle: 'numero_piece',
-      libelle: 'N° pièce caisse',
+      libelle: 'N° pièce caisse',
       type: 'texte',
       ...OBLIGATOIRE_COURT,
       auto: { type: 'reference', prefixe: 'CAI-SEC-' },
@@ -804,7 +804,7 @@ const MODULE5 = {
     },
     {
       cle: 'observations',
-      libelle: 'N° contrat, état de paie émargé ou reçu',
+      libelle: 'N° contrat, état de paie émargé ou reçu',
       type: 'textarea',
     },
   ],

@@ -133,7 +133,7 @@ describe('checking a typed invitation code', () => {
     expect(premiere).toMatchObject({
       ok: true,
       message:
-        "Invitation 004217 vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.",
+        "Invitation 004217 vérifiée et validée pour Awa Diop (agent1). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant agent1, mot de passe et PIN), sans code d'invitation.",
     });
     if (!premiere.ok) return;
     expect(premiere.liste.map((i) => i.statut)).toEqual(['active', 'consommee', 'active']);
@@ -151,7 +151,7 @@ describe('checking a typed invitation code', () => {
     ]);
   });
 
-  it('refuses a code checked 15 minutes and 1 second after its creation', () => {
+  it('refuses a code checked 15 minutes and 1 second after its creation', () => {
     expect(verifierCodeInvitation(liste, '004217', T0 + 15 * 60000 + 1000)).toEqual({
       ok: false,
       message: RAISON_EXPIREE,

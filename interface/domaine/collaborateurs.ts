@@ -9,24 +9,24 @@ import { consommerCode, validerInvitation, type Invitation } from './invitations
 export const LONGUEUR_MIN_MOT_DE_PASSE = 6;
 
 export const MESSAGE_SAISIE_INCOMPLETE =
-  "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
+  "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
 export const MESSAGE_IDENTIFIANT_EXISTANT = 'Cet identifiant existe déjà sur cet appareil.';
-export const MESSAGE_CODE_INCOMPLET = "Saisissez le code d'invitation à 6 chiffres.";
+export const MESSAGE_CODE_INCOMPLET = "Saisissez le code d'invitation à 6 chiffres.";
 export const MESSAGE_CODE_INCONNU =
   "Aucun code d'invitation correspondant trouvé sur cet appareil maître.";
 export const MESSAGE_CODE_REFUSE = 'Code refusé.';
 
 export const messageCollaborateurCree = (code: string) =>
-  `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`;
+  `Collaborateur créé (premier accès protégé). Invitation ${code} valable 15 minutes prête.`;
 export const messageNouvelleInvitation = (nomComplet: string, code: string) =>
-  `Nouvelle invitation 15 minutes générée pour ${nomComplet} : code ${code}.`;
+  `Nouvelle invitation 15 minutes générée pour ${nomComplet} : code ${code}.`;
 export const messageRevocation = (identifiant: string) =>
   `Accès de ${identifiant} révoqué immédiatement.`;
 export const messageReactivation = (identifiant: string) => `Compte ${identifiant} réactivé.`;
 export const messageInvitationValidee = (
   i: Pick<Invitation, 'code' | 'nom_complet' | 'identifiant'>,
 ) =>
-  `Invitation ${i.code} vérifiée et validée pour ${i.nom_complet} (${i.identifiant}). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant ${i.identifiant}, mot de passe et PIN), sans code d'invitation.`;
+  `Invitation ${i.code} vérifiée et validée pour ${i.nom_complet} (${i.identifiant}). Ce code est maintenant utilisé : sur son appareil, ce collaborateur se connecte avec l'onglet « Connexion directe » (identifiant ${i.identifiant}, mot de passe et PIN), sans code d'invitation.`;
 
 /**
  * A WhatsApp number as stored: the trimmed text, or nothing when it holds no more than a

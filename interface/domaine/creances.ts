@@ -6,10 +6,10 @@ import { cleClient, jourDe, type Facture } from './factures';
 
 export const TRANCHES = [
   { cle: 'non_echu', libelle: 'Non échu' },
-  { cle: 'j1_30', libelle: '1 à 30 jours' },
-  { cle: 'j31_60', libelle: '31 à 60 jours' },
-  { cle: 'j61_90', libelle: '61 à 90 jours' },
-  { cle: 'plus_90', libelle: 'Plus de 90 jours' },
+  { cle: 'j1_30', libelle: '1 à 30 jours' },
+  { cle: 'j31_60', libelle: '31 à 60 jours' },
+  { cle: 'j61_90', libelle: '61 à 90 jours' },
+  { cle: 'plus_90', libelle: 'Plus de 90 jours' },
 ] as const;
 
 export type Tranches = [number, number, number, number, number];

@@ -25,7 +25,7 @@ describe('analyserCsv', () => {
   };
 
   it.each([
-    ['bare cells, trimmed', ' a ; b ;c ', [['a', 'b', 'c']]],
+    ['bare cells, trimmed', ' a ; b ;c ', [['a', 'b', 'c']]],
     [
       'CR LF between lines',
       'a;b\r\nc;d',
@@ -81,7 +81,7 @@ describe('separateurCsv', () => {
 
 describe('nombreCsv', () => {
   it.each([
-    ['185 000', 185000],
+    ['185 000', 185000],
     ['185\u00a0000', 185000],
     ['1\u202f500', 1500],
     ['12,5', 12.5],
@@ -96,13 +96,15 @@ describe('nombreCsv', () => {
 });
 
 describe('colonnesCsv', () => {
-  it('matches keys and full labels in any case, and ignores unknown columns', () => {
+  it('matches keys and full labels in any case and either space, and ignores unknown columns', () => {
     const colonnes = colonnesCsv(module1, [
       'NUMERO_CONTRAT',
       'tarif mensuel / poste',
       'ÉTAT CONTRAT',
       'inconnue',
       '',
+      'N° contrat / facture',
+      'n°\u00a0CONTRAT / facture',
     ]);
     expect(colonnes.map((c) => c?.cle)).toEqual([
       'numero_contrat',
@@ -110,6 +112,8 @@ describe('colonnesCsv', () => {
       'statut',
       undefined,
       undefined,
+      'numero_contrat',
+      'numero_contrat',
     ]);
   });
 });
@@ -136,7 +140,7 @@ describe('ficheDepuisLigne', () => {
 
   it('replaces imported computed values by fresh ones', () => {
     const avecTotal = colonnesCsv(module1, ['quantite', 'prix_unitaire', 'montant_total']);
-    const fiche = ficheDepuisLigne(module1, avecTotal, ['2', '185 000', '999'], maintenant);
+    const fiche = ficheDepuisLigne(module1, avecTotal, ['2', '185 000', '999'], maintenant);
     expect(fiche.montant_total).toBe(370000);
     expect(fiche.reste_a_payer).toBe(370000);
   });
@@ -196,9 +200,9 @@ describe('lireCsv', () => {
   });
 
   it('reads a semicolon file with an upper-case labels header', () => {
-    const lecture = lireCsv(module5, 'N° PIÈCE CAISSE;ENTRÉE CAISSE\r\nP-1;25 000');
+    const lecture = lireCsv(module5, 'N° PIÈCE CAISSE;ENTRÉE CAISSE\r\nP-1;25 000');
     if (!lecture.ok) throw new Error(lecture.message);
     expect(lecture.colonnes.map((c) => c?.cle)).toEqual(['numero_piece', 'montant_entree']);
-    expect(lecture.lignes).toEqual([['P-1', '25 000']]);
+    expect(lecture.lignes).toEqual([['P-1', '25 000']]);
   });
 });

@@ -9,7 +9,13 @@ import {
   type DefinitionChamp,
   type DefinitionModule,
 } from './catalogue';
-import { BOM, MESSAGE_CSV_VIDE, messageGuillemetNonFerme, retirerProtectionFormule } from './csv';
+import {
+  BOM,
+  MESSAGE_CSV_VIDE,
+  enteteCsv,
+  messageGuillemetNonFerme,
+  retirerProtectionFormule,
+} from './csv';
 
 export type SeparateurCsv = ';' | ',';
 
@@ -108,12 +114,15 @@ export function analyserCsv(texte: string, sep: SeparateurCsv): AnalyseCsv {
   return { ok: true, lignes };
 }
 
-/** Each header cell names the first field whose key or full label equals it, in any case. */
+/**
+ * Each header cell names the first field whose key or full label equals it, in any case, a
+ * no-break space counting as a plain one.
+ */
 export function colonnesCsv(module: DefinitionModule, entete: readonly string[]): ColonnesCsv {
   return entete.map((cellule) => {
-    const nom = cellule.toLowerCase();
+    const nom = enteteCsv(cellule).toLowerCase();
     return module.champs.find(
-      (c) => c.cle.toLowerCase() === nom || c.libelle.toLowerCase() === nom,
+      (c) => c.cle.toLowerCase() === nom || enteteCsv(c.libelle).toLowerCase() === nom,
     );
   });
 }

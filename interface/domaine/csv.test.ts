@@ -87,9 +87,13 @@ describe('texteCsv', () => {
     expect(lignes).toHaveLength(4);
   });
 
-  it('writes a header of the 14 full labels in catalogue order', () => {
-    expect(lignes[0].split(';')).toEqual(module1.champs.map((c) => c.libelle));
+  it('writes a header of the 14 full labels in catalogue order, with plain spaces', () => {
+    expect(lignes[0].split(';')).toEqual(
+      module1.champs.map((c) => c.libelle.replace(/[\u00a0\u202f]/g, ' ')),
+    );
     expect(lignes[0].split(';')).toHaveLength(14);
+    expect(module1.champs[0].libelle).toBe('N°\u00a0contrat / facture');
+    expect(lignes[0]).toMatch(/^N° contrat \/ facture;/);
   });
 
   it('writes amounts as plain digits, dates as stored, computed fields included', () => {
@@ -113,9 +117,9 @@ describe('texteCsv', () => {
 // Export then import through the pure halves: every example of every module comes back with
 // the same values, including a multi-line observation, a semicolon and a double quote.
 describe('round trip of the examples', () => {
-  const observation = 'Ligne 1 ; "citée"\r\nLigne 2\nLigne 3';
+  const observation = 'Ligne 1 ; "citée"\r\nLigne 2\nLigne 3';
   const texteDelicat = 'Villa "Les Palmiers"; portail nord';
-  const formules = ['=1+1', "'@x", '-ronde ; "nuit"', '\tindentée'];
+  const formules = ['=1+1', "'@x", '-ronde ; "nuit"', '\tindentée'];
 
   it.each(MODULES.map((m) => [m.id, m] as const))('%s', (_id, module) => {
     const premierTexte = module.champs.find((c) => c.type === 'texte')!.cle;

@@ -11,10 +11,18 @@ export const SEPARATEUR_CSV = ';';
 export const FIN_LIGNE_CSV = '\r\n';
 export const TYPE_MIME_CSV = 'text/csv;charset=utf-8';
 
+/**
+ * A label as a header cell: the screen's no-break spaces ("N° contrat") are written as plain
+ * spaces, so the file reads as it always did and matches a header typed in a spreadsheet.
+ */
+export function enteteCsv(libelle: string): string {
+  return libelle.replace(/[\u00a0\u202f]/g, ' ');
+}
+
 /** What the file chooser of "Importer CSV" accepts. */
 export const ACCEPT_CSV = '.csv,text/csv';
 
-export const MESSAGE_IMPORT_REFUSE = 'Rôle Lecteur : import CSV refusé.';
+export const MESSAGE_IMPORT_REFUSE = 'Rôle Lecteur : import CSV refusé.';
 export const MESSAGE_CSV_VIDE = 'Le fichier CSV ne contient aucune donnée à importer.';
 export const MESSAGE_CSV_ILLISIBLE =
   "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.";
@@ -24,7 +32,7 @@ export const MESSAGE_CSV_ILLISIBLE =
  * 1 in the file) is never closed, so nothing can be trusted and nothing is imported.
  */
 export function messageGuillemetNonFerme(ligne: number): string {
-  return `Fichier CSV incomplet : le guillemet ouvert à la ligne ${ligne} n'est jamais refermé. Aucune ligne n'a été importée.`;
+  return `Fichier CSV incomplet : le guillemet ouvert à la ligne ${ligne} n'est jamais refermé. Aucune ligne n'a été importée.`;
 }
 
 /**
@@ -37,11 +45,11 @@ export function messageImportInterrompu(
   traitees: number,
   total: number,
 ): string {
-  const debut = `Import CSV interrompu : ${cause}.`;
+  const debut = `Import CSV interrompu : ${cause}.`;
   if (traitees === 0) {
-    return `${debut} Aucune ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.`;
+    return `${debut} Aucune ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.`;
   }
-  return `${debut} ${enregistrees} ligne(s) sur ${total} enregistrée(s). Les ${traitees} premières lignes de données ont été traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.`;
+  return `${debut} ${enregistrees} ligne(s) sur ${total} enregistrée(s). Les ${traitees} premières lignes de données ont été traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.`;
 }
 
 /** Shown after an export: the count, then the save operation's own report. */
@@ -118,7 +126,7 @@ function ligneCsv(cellules: readonly string[]): string {
  * an apostrophe in front.
  */
 export function texteCsv(module: DefinitionModule, fiches: readonly ValeursFiche[]): string {
-  const lignes = [ligneCsv(module.champs.map((c) => c.libelle))];
+  const lignes = [ligneCsv(module.champs.map((c) => enteteCsv(c.libelle)))];
   for (const fiche of fiches) {
     lignes.push(ligneCsv(module.champs.map((c) => texteCelluleCsv(fiche[c.cle]))));
   }

@@ -1,7 +1,7 @@
 // Business dates are "JJ/MM/AAAA" texts. This file holds their validation, the check and the
 // mask applied while a date is typed, the ISO conversions, and the month grid of the calendar.
 
-export const MESSAGE_FORMAT_DATE = 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).';
+export const MESSAGE_FORMAT_DATE = 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).';
 export const MESSAGE_MOIS = 'Le mois doit être compris entre 01 et 12.';
 export const MESSAGE_ANNEE = "L'année doit être comprise entre 1900 et 2100.";
 export const MESSAGE_JOUR = 'Le jour doit être compris entre 01 et 31.';

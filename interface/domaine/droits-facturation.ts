@@ -11,11 +11,11 @@ export interface SituationFacturation {
 }
 
 export const MESSAGE_ROLE_FACTURATION =
-  'Lecture seule : la facturation, les règlements et les relances sont réservés au propriétaire et aux gestionnaires.';
+  'Lecture seule : la facturation, les règlements et les relances sont réservés au propriétaire et aux gestionnaires.';
 export const MESSAGE_SECONDAIRE_FACTURATION =
-  'Lecture seule : les factures, règlements et relances se saisissent sur l’ordinateur principal.';
+  'Lecture seule : les factures, règlements et relances se saisissent sur l’ordinateur principal.';
 export const MESSAGE_FORMATION_FACTURATION =
-  'Mode formation : la facturation et les règlements sont désactivés.';
+  'Mode formation : la facturation et les règlements sont désactivés.';
 
 export function estRoleFacturation(role: string): boolean {
   return role === 'proprietaire' || role === 'gestionnaire';
@@ -42,8 +42,8 @@ export function refusModule(
     fiche.facture_numero !== ''
   ) {
     return action === 'supprimer'
-      ? `La facture ${fiche.facture_numero} est numérotée : elle ne se supprime pas. Établissez un avoir depuis sa fiche.`
-      : `La facture ${fiche.facture_numero} est numérotée : elle ne se modifie pas. Enregistrez un règlement ou établissez un avoir depuis sa fiche.`;
+      ? `La facture ${fiche.facture_numero} est numérotée : elle ne se supprime pas. Établissez un avoir depuis sa fiche.`
+      : `La facture ${fiche.facture_numero} est numérotée : elle ne se modifie pas. Enregistrez un règlement ou établissez un avoir depuis sa fiche.`;
   }
   if (
     table === 'caisse_zurovaro' &&
@@ -51,8 +51,8 @@ export function refusModule(
     fiche.reglement_facture !== ''
   ) {
     return action === 'supprimer'
-      ? 'Cette opération de caisse est le règlement d’une facture : supprimez le règlement depuis la fiche de la facture.'
-      : 'Cette opération de caisse est le règlement d’une facture : elle ne se modifie pas ici.';
+      ? 'Cette opération de caisse est le règlement d’une facture : supprimez le règlement depuis la fiche de la facture.'
+      : 'Cette opération de caisse est le règlement d’une facture : elle ne se modifie pas ici.';
   }
   return '';
 }

@@ -118,7 +118,7 @@ describe('règlements et avoirs', () => {
     reglements: [['10/01/2027', 100000]],
     avoirs: [['12/01/2027', 50000]],
   });
-  const saisie = { date: '15/01/2027', montant: '150 000', mode: 'Wave', reference: 'TX-1' };
+  const saisie = { date: '15/01/2027', montant: '150 000', mode: 'Wave', reference: 'TX-1' };
 
   it('reads the balance net of payments and credit notes', () => {
     expect([f.regle, f.credite, f.solde]).toEqual([100000, 50000, 150000]);

@@ -49,7 +49,7 @@ describe('invitation code', () => {
 });
 
 describe('creating an invitation', () => {
-  it('lasts 15 minutes, starts active and links to the base address without trailing "/"', () => {
+  it('lasts 15 minutes, starts active and links to the base address without trailing "/"', () => {
     expect(invitation()).toEqual({
       code: '004217',
       collaborateur_id: 'c1',
@@ -72,10 +72,10 @@ describe('validating an invitation', () => {
   const MINUTE = 60000;
   it.each([
     ['valid at creation', {}, '004217', T0, null],
-    ['valid at exactly 15 minutes', {}, '004217', T0 + DUREE_INVITATION_MS, null],
+    ['valid at exactly 15 minutes', {}, '004217', T0 + DUREE_INVITATION_MS, null],
     ['typed code trimmed', {}, ' 004217 ', T0 + MINUTE, null],
     ['reserved by a device, still valid', { statut: 'reservee' }, '004217', T0, null],
-    ['expired at 15 min 1 s', {}, '004217', T0 + DUREE_INVITATION_MS + 1000, RAISON_EXPIREE],
+    ['expired at 15 min 1 s', {}, '004217', T0 + DUREE_INVITATION_MS + 1000, RAISON_EXPIREE],
     ['used', { statut: 'consommee' }, '004217', T0, RAISON_UTILISEE],
     ['cancelled', { statut: 'annulee' }, '004217', T0, RAISON_ANNULEE],
     ['wrong code', {}, '004218', T0, RAISON_CODE_INCORRECT],
@@ -187,11 +187,11 @@ describe('the invitation message', () => {
       '',
       '*2. Ouvrez votre invitation*',
       'http://192.168.1.20:47820/rejoindre-equipe?invite=004217',
-      "Code d'invitation : *004217*",
-      "Valable jusqu'à *09:05*, soit 15 minutes après sa génération.",
+      "Code d'invitation : *004217*",
+      "Valable jusqu'à *09:05*, soit 15 minutes après sa génération.",
       '',
       '*3. Connectez-vous à votre compte*',
-      "Sur « Rejoindre l'équipe », saisissez le code d'invitation. Sur « Connexion collaborateur », utilisez votre identifiant *agent1*, votre mot de passe et votre PIN personnel à six chiffres.",
+      "Sur « Rejoindre l'équipe », saisissez le code d'invitation. Sur « Connexion collaborateur », utilisez votre identifiant *agent1*, votre mot de passe et votre PIN personnel à six chiffres.",
       '',
       'Si votre invitation a expiré, demandez-en une nouvelle à Jean Mbemba.',
     ]);

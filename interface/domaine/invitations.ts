@@ -29,7 +29,7 @@ export const CHEMIN_REJOINDRE = '/rejoindre-equipe?invite=';
 export const RAISON_ANNULEE = 'Cette invitation a été annulée.';
 export const RAISON_UTILISEE = 'Cette invitation a déjà été utilisée.';
 export const RAISON_EXPIREE =
-  'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.';
+  'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.';
 export const RAISON_CODE_INCORRECT = "Code d'invitation incorrect.";
 
 export type ValidationInvitation = { valide: true } | { valide: false; raison: string };
@@ -222,11 +222,11 @@ export function messageInvitation(
     '',
     '*2. Ouvrez votre invitation*',
     invitation.lien_local,
-    `Code d'invitation : *${invitation.code}*`,
-    `Valable jusqu'à *${heureLocale(invitation.expire_le)}*, soit 15 minutes après sa génération.`,
+    `Code d'invitation : *${invitation.code}*`,
+    `Valable jusqu'à *${heureLocale(invitation.expire_le)}*, soit 15 minutes après sa génération.`,
     '',
     '*3. Connectez-vous à votre compte*',
-    `Sur « Rejoindre l'équipe », saisissez le code d'invitation. Sur « Connexion collaborateur », utilisez votre identifiant *${invitation.identifiant}*, votre mot de passe et votre PIN personnel à six chiffres.`,
+    `Sur « Rejoindre l'équipe », saisissez le code d'invitation. Sur « Connexion collaborateur », utilisez votre identifiant *${invitation.identifiant}*, votre mot de passe et votre PIN personnel à six chiffres.`,
     '',
     `Si votre invitation a expiré, demandez-en une nouvelle à ${proprietaire}.`,
   ].join('\n');

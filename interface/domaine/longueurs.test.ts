@@ -13,11 +13,11 @@ describe('longueurs des champs', () => {
     [3, 'quartier_zone', 60],
     [0, 'quantite', undefined],
     [0, 'date_facture', undefined],
-  ])('module%i %s : %s', (module, cle, max) => {
+  ])('module%i %s : %s', (module, cle, max) => {
     expect(longueurMaxChamp(champ(module, cle))).toBe(max);
   });
 
-  it('le compteur paraît à 80 % de la limite', () => {
+  it('le compteur paraît à 80 % de la limite', () => {
     expect(texteCompteur(127, 160)).toBe('');
     expect(texteCompteur(128, 160)).toBe('128 / 160');
     expect(texteCompteur(5000, undefined)).toBe('');

@@ -3,11 +3,11 @@
 
 /** Rows of the label dictionary: a pattern anchored at both ends, and the short label. */
 const LIGNES_DICTIONNAIRE: readonly (readonly [string, string])[] = [
-  ['num[ée]ro\\s+interne', 'N° interne'],
+  ['num[ée]ro\\s+interne', 'N° interne'],
   ['cat[ée]gorie\\s+(?:du\\s+)?v[ée]hicule', 'Catégorie'],
   ["(?:num[ée]ro\\s+d['’])?immatriculation", 'Immatriculation'],
   ['marque\\s*(?:/|et|&)\\s*mod[èe]le', 'Marque / Modèle'],
-  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?ch[âa]ssis', 'N° châssis'],
+  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?ch[âa]ssis', 'N° châssis'],
   ["date\\s+d['’]acquisition", 'Date achat'],
   ["valeur\\s+d['’](?:achat|acquisition)", 'Valeur achat'],
   ['conducteur\\s+principal', 'Conducteur'],
@@ -16,10 +16,10 @@ const LIGNES_DICTIONNAIRE: readonly (readonly [string, string])[] = [
   ['contr[ôo]leur\\s+(?:attitr[ée]|affect[ée])', 'Contrôleur'],
   ['v[ée]hicule\\s+(?:concern[ée]|affect[ée])', 'Véhicule'],
   ['whats\\s*app', 'WhatsApp'],
-  ['num[ée]ro\\s+whats\\s*app', 'N° WhatsApp'],
-  ['t[ée]l[ée]phone\\s+whats\\s*app', 'N° WhatsApp'],
+  ['num[ée]ro\\s+whats\\s*app', 'N° WhatsApp'],
+  ['t[ée]l[ée]phone\\s+whats\\s*app', 'N° WhatsApp'],
   ['num[ée]ro\\s+de\\s+t[ée]l[ée]phone', 'Téléphone'],
-  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?permis(?:\\s+de\\s+conduire)?', 'N° permis'],
+  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?permis(?:\\s+de\\s+conduire)?', 'N° permis'],
   ["date\\s+(?:d['’]expiration|de\\s+fin)\\s+(?:de\\s+l['’])?assurance", 'Fin assurance'],
   ["[ée]ch[ée]ance\\s+(?:de\\s+l['’])?assurance", 'Fin assurance'],
   ["date\\s+(?:d['’]expiration|de\\s+fin)\\s+(?:de\\s+la\\s+)?visite\\s+technique", 'Fin visite'],
@@ -28,7 +28,7 @@ const LIGNES_DICTIONNAIRE: readonly (readonly [string, string])[] = [
   ['affectations?\\s+(?:en\\s+cours|actuelles?)', 'Affectations'],
   ['statut\\s+actuel', 'Statut'],
   ['statut\\s+du\\s+v[ée]hicule', 'Statut'],
-  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?contrat', 'N° contrat'],
+  ['num[ée]ro\\s+(?:de\\s+|du\\s+)?contrat', 'N° contrat'],
   ["date\\s+(?:de\\s+)?prise\\s+d['’]effet", "Prise d'effet"],
   ['date\\s+(?:de\\s+)?fin\\s+pr[ée]vue', 'Fin prévue'],
   ['modalit[ée]\\s+de\\s+(?:versement|paiement)', 'Modalité'],
@@ -81,8 +81,8 @@ const LIGNES_DICTIONNAIRE: readonly (readonly [string, string])[] = [
   ['mode\\s+de\\s+r[èe]glement', 'Règlement'],
   ["justification\\s+(?:de\\s+l['’])?[ée]cart", 'Justification'],
   ["motif\\s+(?:de\\s+l['’])?[ée]cart", 'Justification'],
-  ['num[ée]ro\\s+(?:de\\s+)?(?:la\\s+)?facture', 'N° facture'],
-  ['r[ée]f[ée]rence\\s+(?:de\\s+la\\s+)?facture', 'N° facture'],
+  ['num[ée]ro\\s+(?:de\\s+)?(?:la\\s+)?facture', 'N° facture'],
+  ['r[ée]f[ée]rence\\s+(?:de\\s+la\\s+)?facture', 'N° facture'],
   ["type\\s+d['’]intervention", 'Intervention'],
   ["date\\s+(?:de\\s+l['’])?intervention", 'Date'],
   ["niveau\\s+d['’]urgence", 'Urgence'],
@@ -147,11 +147,11 @@ export const DICTIONNAIRE_LIBELLES: readonly LigneDictionnaire[] = LIGNES_DICTIO
 const REGLES_REECRITURE: readonly (readonly [RegExp, string])[] = [
   [/\s*\([^)]*(?:FCFA|XAF|XOF|CDF|USD|EUR|F\s*CFA)[^)]*\)/gi, ''],
   [/\s*\([^)]*\)/g, ''],
-  [/\bNum[ée]ro\s+d['’]/gi, 'N° '],
-  [/\bNum[ée]ro\s+de\s+la\s+/gi, 'N° '],
-  [/\bNum[ée]ro\s+du\s+/gi, 'N° '],
-  [/\bNum[ée]ro\s+de\s+/gi, 'N° '],
-  [/\bNum[ée]ro\s+/gi, 'N° '],
+  [/\bNum[ée]ro\s+d['’]/gi, 'N° '],
+  [/\bNum[ée]ro\s+de\s+la\s+/gi, 'N° '],
+  [/\bNum[ée]ro\s+du\s+/gi, 'N° '],
+  [/\bNum[ée]ro\s+de\s+/gi, 'N° '],
+  [/\bNum[ée]ro\s+/gi, 'N° '],
   [/\bDate\s+d['’]expiration\s+(?:de\s+l['’]|de\s+la\s+|du\s+)?/gi, 'Fin '],
   [/\bDate\s+de\s+mise\s+en\s+/gi, 'Date '],
   [/\bDate\s+pr[ée]vue\s+de\s+/gi, 'Date '],
@@ -212,11 +212,14 @@ function couperALaPonctuation(texte: string): string {
   return texte.replace(/\s*[,;:][\s\S]*$/, '');
 }
 
-/** Words taken from the start while they fit in 22 characters (a short start always grows). */
+/**
+ * Words taken from the start while they fit in 22 characters (a short start always grows);
+ * a no-break space ("N° permis") holds its two words together.
+ */
 function raccourcirParMots(texte: string): string {
   if (texte.length <= LONGUEUR_MAX_LIBELLE_COURT) return texte;
   const pris: string[] = [];
-  for (const mot of texte.split(/\s+/).filter((m) => m !== '')) {
+  for (const mot of texte.split(/[^\S\u00a0\u202f]+/).filter((m) => m !== '')) {
     const courant = pris.join(' ');
     const avec = pris.length === 0 ? mot : `${courant} ${mot}`;
     if (avec.length <= LONGUEUR_MAX_LIBELLE_COURT || courant.length < LONGUEUR_MIN_PRISE) {

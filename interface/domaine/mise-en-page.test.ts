@@ -51,7 +51,7 @@ describe('form labels of the five modules', () => {
     module5: [
       'montant_entree: Entrée caisse (FCFA)',
       'montant_sortie: Sortie / Charge (FCFA)',
-      'observations: N° contrat',
+      'observations: N° contrat',
     ],
   };
 
@@ -79,13 +79,13 @@ describe('form labels of the five modules', () => {
 describe('short labels', () => {
   it.each([
     // The three rows the dictionary is known by, and the first row winning over later ones.
-    ['Numéro interne', 'N° interne'],
+    ['Numéro interne', 'N° interne'],
     ["Date d'acquisition", 'Date achat'],
     ['Statut actuel', 'Statut'],
     ['statut ACTUEL', 'Statut'],
-    ['Numéro de contrat', 'N° contrat'],
+    ['Numéro de contrat', 'N° contrat'],
     // Rewrite rules, punctuation cut and shortening.
-    ['Numéro de la pièce', 'N° pièce'],
+    ['Numéro de la pièce', 'N° pièce'],
     ["Date d'expiration de la carte grise", 'Fin carte grise'],
     ['Montant total des travaux', 'Total des travaux'],
     ['Nombre de jours ouvrés', 'Nb jours ouvrés'],
@@ -108,13 +108,13 @@ describe('presentation of a field', () => {
   it('gives placeholder, hint and tooltip by type', () => {
     const p = (c: Partial<DefinitionChamp> & { cle: string }) => presentationChamp(champ(c));
     expect(p({ cle: 'prix', libelle: 'Prix', type: 'montant' })).toMatchObject({
-      placeholder: 'Ex. 25 000',
+      placeholder: 'Ex. 25 000',
       aide: 'Chiffres uniquement (espaces auto)',
       infobulle: 'Prix — Chiffres uniquement (espaces auto)',
     });
     expect(p({ cle: 'qte', libelle: 'Quantité', type: 'entier' })).toMatchObject({
       placeholder: 'Ex. 1',
-      aide: 'Renseigner : quantité',
+      aide: 'Renseigner : quantité',
     });
     expect(p({ cle: 'tel_contact', libelle: 'Contact' })).toMatchObject({
       placeholder: 'Ex. +242 06 000 00 00',
@@ -135,7 +135,7 @@ describe('presentation of a field', () => {
     );
     expect(p({ cle: 'ville', libelle: 'Ville du site' })).toMatchObject({
       placeholder: 'Saisir ville du site',
-      aide: 'Renseigner : ville du site',
+      aide: 'Renseigner : ville du site',
     });
   });
 
@@ -144,7 +144,7 @@ describe('presentation of a field', () => {
       presentationChamp(champ({ cle: 'x', libelle, type })).aide;
     expect(aide('Durée (en jours ouvrés)')).toBe('En jours ouvrés');
     expect(aide('Prix (FCFA)', 'montant')).toBe('Chiffres uniquement (espaces auto)');
-    expect(aide('Référence (auto)')).toBe('Renseigner : référence');
+    expect(aide('Référence (auto)')).toBe('Renseigner : référence');
   });
 
   it('names the currency once, the organisation one, for money fields only', () => {

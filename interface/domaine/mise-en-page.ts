@@ -80,7 +80,7 @@ function libelleFormulaire(court: string, devise: string, montant: boolean): str
     .replace(groupesDevise, '')
     .replace(DEVISE_ENTRE_PARENTHESES, '')
     .replace(PARENTHESES_AVEC_DEVISE, '')
-    .replace(/\s+/g, ' ')
+    .replace(/\s+/g, (blanc) => (/^[\u00a0\u202f]$/.test(blanc) ? blanc : ' '))
     .trim();
   return montant ? `${nettoye} (${devise})` : nettoye;
 }
@@ -89,7 +89,7 @@ function largeurCaractere(c: string): number {
   if ('MW@#%'.includes(c)) return 0.92;
   if (/^[A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜ]$/.test(c)) return 0.68;
   if (c === 'm' || c === 'w') return 0.78;
-  if ("il1!.,;:'’|()[] ".includes(c)) return 0.32;
+  if ("il1!.,;:'’|()[] \u00a0\u202f".includes(c)) return 0.32;
   if ('frtj-/'.includes(c)) return 0.42;
   return 0.56;
 }
@@ -124,7 +124,7 @@ export function exempleTelephone(paysCode?: string): string {
 }
 
 function placeholderChamp(champ: DefinitionChamp, court: string, paysCode?: string): string {
-  if (champ.type === 'montant') return 'Ex. 25 000';
+  if (champ.type === 'montant') return 'Ex. 25 000';
   if (champ.type === 'entier') return 'Ex. 1';
   if (CLE_TELEPHONE.test(champ.cle)) return `Ex. ${exempleTelephone(paysCode)}`;
   if (champ.type === 'textarea') return 'Précisions ou notes (facultatif)';
@@ -146,7 +146,7 @@ function aideChamp(champ: DefinitionChamp, court: string, parenthese: string): s
     case 'textarea':
       return 'Notes facultatives';
     default:
-      return `Renseigner : ${court.toLowerCase()}`;
+      return `Renseigner : ${court.toLowerCase()}`;
   }
 }
 

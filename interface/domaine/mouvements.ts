@@ -63,7 +63,7 @@ export function verifierReglement(
   if (reference.length > LONGUEUR_MAX_REFERENCE) {
     return {
       valide: false,
-      erreur: `La référence ne dépasse pas ${LONGUEUR_MAX_REFERENCE} caractères.`,
+      erreur: `La référence ne dépasse pas ${LONGUEUR_MAX_REFERENCE} caractères.`,
     };
   }
   return { valide: true, valeur: { date: s.date.trim(), montant, mode: s.mode, reference } };
@@ -79,7 +79,7 @@ export function verifierAvoir(
   const montant = lireMontantSaisi(s.montant);
   if (montant === null) return { valide: false, erreur: MESSAGE_MONTANT };
   if (facture.solde === 0) {
-    return { valide: false, erreur: 'Cette facture est soldée : plus rien à créditer.' };
+    return { valide: false, erreur: 'Cette facture est soldée : plus rien à créditer.' };
   }
   if (montant > facture.solde) {
     return {
@@ -90,7 +90,7 @@ export function verifierAvoir(
   const motif = s.motif.trim();
   if (motif === '') return { valide: false, erreur: "Indiquez le motif de l'avoir." };
   if (motif.length > LONGUEUR_MAX_MOTIF) {
-    return { valide: false, erreur: `Le motif ne dépasse pas ${LONGUEUR_MAX_MOTIF} caractères.` };
+    return { valide: false, erreur: `Le motif ne dépasse pas ${LONGUEUR_MAX_MOTIF} caractères.` };
   }
   return { valide: true, valeur: { date: s.date.trim(), montant, motif } };
 }

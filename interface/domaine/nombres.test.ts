@@ -51,9 +51,9 @@ describe('number shown in an entry field', () => {
 
 describe('number read from an entry field', () => {
   it.each([
-    ['1 500 000', 1500000],
+    ['1 500 000', 1500000],
     ['1\u00A0500', 1500],
-    ['1 500', 1500],
+    ['1 500', 1500],
     ['12,5', 125],
     ['12.5', 125],
     ['-300', -300],
@@ -84,7 +84,7 @@ describe('number read from an entry field', () => {
   });
 
   it('reads back what it shows once the field loses focus', () => {
-    const valeur = lireNombreSaisi('1 500');
+    const valeur = lireNombreSaisi('1 500');
     expect(nombreAffiche(valeur, false)).toBe('1\u202f500');
     expect(nombreAffiche(valeur, true)).toBe('1500');
   });

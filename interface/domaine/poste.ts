@@ -14,7 +14,7 @@ export interface EtatPoste {
 }
 
 export const MESSAGE_POSTE_AUTRE =
-  'Les factures de cette base ont été numérotées sur un autre poste : facturez, encaissez et relancez depuis ce poste de facturation.';
+  'Les factures de cette base ont été numérotées sur un autre poste : facturez, encaissez et relancez depuis ce poste de facturation.';
 
 /** The code found most often among the invoices, other than `code`. */
 function codeDominant(factures: readonly Facture[], code: string | null): string | null {

@@ -68,10 +68,10 @@ export function texteLettre(
       return {
         avant: [
           'Madame, Monsieur,',
-          "Sauf erreur ou omission de notre part, les factures ci-dessous restent impayées alors que leur échéance est passée. Il s'agit peut-être d'un simple oubli : nous vous remercions de bien vouloir nous en adresser le règlement dans les meilleurs délais.",
+          "Sauf erreur ou omission de notre part, les factures ci-dessous restent impayées alors que leur échéance est passée. Il s'agit peut-être d'un simple oubli : nous vous remercions de bien vouloir nous en adresser le règlement dans les meilleurs délais.",
         ],
         apres: [
-          `Total restant dû : ${somme}.`,
+          `Total restant dû : ${somme}.`,
           'Si votre paiement nous est parvenu entre-temps, nous vous prions de ne pas tenir compte de ce courrier.',
           FORMULE_POLITESSE,
         ],
@@ -87,7 +87,7 @@ export function texteLettre(
           `Nous vous demandons de régler la somme de ${somme} sous huit jours à compter de la réception de la présente.`,
         ],
         apres: [
-          `Total restant dû : ${somme}.`,
+          `Total restant dû : ${somme}.`,
           "À défaut de règlement dans ce délai, nous serions contraints d'envisager la suspension de nos prestations de gardiennage.",
           FORMULE_POLITESSE,
         ],
@@ -100,7 +100,7 @@ export function texteLettre(
             `${somme} au titre des factures ci-dessous, dans un délai de huit jours à compter de la réception de ce courrier.`,
         ],
         apres: [
-          `Total restant dû : ${somme}.`,
+          `Total restant dû : ${somme}.`,
           "Passé ce délai, nous nous réservons le droit de suspendre nos prestations et d'engager toute procédure de recouvrement utile, les frais en résultant restant à votre charge.",
           FORMULE_POLITESSE,
         ],
@@ -119,12 +119,12 @@ export function texteWhatsAppRelance(
   const total = enRetard.reduce((s, e) => s + e.solde, 0);
   const lignes = enRetard.map(
     (e) =>
-      `• ${e.facture.numero} du ${e.facture.dateEmission} (échéance ${e.facture.dateEcheance}) : ${formatMontant(e.solde, devise)}`,
+      `• ${e.facture.numero} du ${e.facture.dateEmission} (échéance ${e.facture.dateEcheance}) : ${formatMontant(e.solde, devise)}`,
   );
   return [
     `${TITRES_RELANCE[niveau]} — ${organisme}`,
     `Bonjour ${client},`,
-    `Sauf erreur de notre part, ${enRetard.length} facture(s) restent impayées pour un total de ${formatMontant(total, devise)} :`,
+    `Sauf erreur de notre part, ${enRetard.length} facture(s) restent impayées pour un total de ${formatMontant(total, devise)} :`,
     ...lignes,
     'Merci de nous adresser votre règlement au plus vite.',
     organisme,

@@ -8,7 +8,7 @@ describe('Structure', () => {
       niveaux: [],
       paysCode: 'CG',
       devise: 'FCFA',
-      mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
+      mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
       villeSignature: 'Brazzaville',
       signataireTitre: '',
       signataireNom: '',
@@ -58,7 +58,7 @@ describe('Structure', () => {
     expect(appliquerPays(base, 'SN')).toMatchObject({
       paysCode: 'SN',
       devise: 'FCFA',
-      mentionsDroite: 'Sénégal\nDevise : FCFA (XOF)',
+      mentionsDroite: 'Sénégal\nDevise : FCFA (XOF)',
     });
     expect(appliquerPays(base, 'CD')).toMatchObject({ devise: 'CDF' });
   });

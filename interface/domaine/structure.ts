@@ -30,7 +30,7 @@ export const CLE_STRUCTURE = 'structure';
 
 /** The header's right-hand block for a country: its name, then its currency line. */
 export function mentionsPays(pays: Pays): string {
-  return `${pays.nom}\nDevise : ${pays.deviseAffichee} (${pays.devise})`;
+  return `${pays.nom}\nDevise : ${pays.deviseAffichee} (${pays.devise})`;
 }
 
 export function structureParDefaut(): Structure {

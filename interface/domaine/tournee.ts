@@ -95,11 +95,11 @@ export function libelleExclusion(raison: RaisonExclusion, statut: string, mois: 
     case 'suspendu':
       return 'Contrat suspendu ou échu';
     case 'devis':
-      return 'Devis ou mise en place : pas encore actif';
+      return 'Devis ou mise en place : pas encore actif';
     case 'montant':
       return 'Nombre de postes ou tarif mensuel à zéro';
     case 'statut':
-      return `État « ${statut} » : non facturé`;
+      return `État « ${statut} » : non facturé`;
   }
 }
 

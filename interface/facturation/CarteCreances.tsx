@@ -51,7 +51,7 @@ export function CarteCreances(p: ProprietesCarteCreances) {
           <strong data-testid="dashboard-creances-total">{m(resume.total)}</strong>
         </div>
         <div>
-          <span>Dont plus de 60 jours</span>
+          <span>Dont plus de 60 jours</span>
           <strong data-testid="dashboard-creances-plus60">{m(resume.plus60)}</strong>
         </div>
       </div>

@@ -83,7 +83,7 @@ export function DetailClient(p: ProprietesDetailClient) {
         p.onModifie();
       }
     } catch (e) {
-      setMessage(`${texte} Relance non enregistrée : ${messageErreurMagasin(e)}`);
+      setMessage(`${texte} Relance non enregistrée : ${messageErreurMagasin(e)}`);
     }
   });
 
@@ -117,7 +117,7 @@ export function DetailClient(p: ProprietesDetailClient) {
         </button>
         <h1>{p.client}</h1>
         <p>
-          Reste dû au {p.date} : <strong data-testid="client-total">{m(total)}</strong>
+          Reste dû au {p.date} : <strong data-testid="client-total">{m(total)}</strong>
         </p>
       </header>
       {message ? (
@@ -182,9 +182,9 @@ export function DetailClient(p: ProprietesDetailClient) {
               {enRetard.length} facture(s) en retard, {m(enRetard.reduce((s, e) => s + e.solde, 0))}
               .{' '}
               {precedente
-                ? `Dernière lettre : ${TITRES_RELANCE[precedente.niveau]} du ${precedente.date}.`
+                ? `Dernière lettre : ${TITRES_RELANCE[precedente.niveau]} du ${precedente.date}.`
                 : 'Aucune lettre envoyée.'}{' '}
-              Prochaine lettre : {TITRES_RELANCE[suivant]}.
+              Prochaine lettre : {TITRES_RELANCE[suivant]}.
             </p>
             <div className="riviro-outils">
               <label className="riviro-choix-niveau">
@@ -239,7 +239,7 @@ export function DetailClient(p: ProprietesDetailClient) {
             </div>
             {p.lecture ? (
               <p className="riviro-creances-lecture">
-                Lettre produite sans être enregistrée : {p.lecture}
+                Lettre produite sans être enregistrée : {p.lecture}
               </p>
             ) : null}
           </>
@@ -258,7 +258,7 @@ export function DetailClient(p: ProprietesDetailClient) {
               const doc = releve();
               if (!doc)
                 return setMessage(
-                  'Période invalide : deux dates JJ/MM/AAAA, la première avant la seconde.',
+                  'Période invalide : deux dates JJ/MM/AAAA, la première avant la seconde.',
                 );
               void enregistrerPdf(
                 doc,
@@ -275,7 +275,7 @@ export function DetailClient(p: ProprietesDetailClient) {
               const doc = releve();
               if (!doc)
                 return setMessage(
-                  'Période invalide : deux dates JJ/MM/AAAA, la première avant la seconde.',
+                  'Période invalide : deux dates JJ/MM/AAAA, la première avant la seconde.',
                 );
               void imprimer(doc).then(setMessage);
             }}
@@ -308,7 +308,7 @@ function MouvementsClient(p: { factures: readonly Facture[]; devise: string }) {
           <ul data-testid="client-avoirs">
             {avoirs.map(({ f, a }) => (
               <li key={a.id}>
-                <strong>{a.numero}</strong> du {a.date} sur {f.numero} :{' '}
+                <strong>{a.numero}</strong> du {a.date} sur {f.numero} :{' '}
                 {formatMontant(a.montant, p.devise)} — {a.motif}
               </li>
             ))}
@@ -359,7 +359,7 @@ function DelaiClient(p: {
     try {
       await enregistrerStructure(structure, p.utilisateur);
       p.surStructure?.(structure);
-      p.surMessage(`Délai de paiement de ${p.client} : ${lu.jours} jours (prochaines factures).`);
+      p.surMessage(`Délai de paiement de ${p.client} : ${lu.jours} jours (prochaines factures).`);
     } catch (e) {
       setErreur(messageErreurMagasin(e));
     }

@@ -66,7 +66,7 @@ export function DialogueFacturerMois(p: ProprietesFacturerMois) {
       setMessage(r.message);
       if (r.ok && (r.numeros?.length ?? 0) > 0) p.onCreees(r.message);
     } catch (erreur) {
-      setMessage(`Facturation interrompue, aucune facture créée : ${messageErreurMagasin(erreur)}`);
+      setMessage(`Facturation interrompue, aucune facture créée : ${messageErreurMagasin(erreur)}`);
     }
     charger();
   });
@@ -165,7 +165,7 @@ export function DialogueFacturerMois(p: ProprietesFacturerMois) {
                     <strong>{String(e.contrat.nom_client ?? '')}</strong>
                     {e.contrat.numero_contrat
                       ? ` (${String(e.contrat.numero_contrat)})`
-                      : ''} : {e.libelle}
+                      : ''} : {e.libelle}
                   </li>
                 ))}
               </ul>

@@ -28,7 +28,9 @@ describe('sur un appareil secondaire, la facturation se lit sans se saisir', () 
         tables={{ contrats_gardiennage: [f.fiche] }}
       />,
     );
-    expect(screen.getByText(MESSAGE_SECONDAIRE_FACTURATION)).toBeTruthy();
+    expect(
+      screen.getByText(MESSAGE_SECONDAIRE_FACTURATION, { collapseWhitespace: false }),
+    ).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Banque Alpha' }));
     expect(screen.getByTestId('client-total').textContent).toBe('300\u202f000\u00a0FCFA');
     expect(screen.queryByTestId('delai-client')).toBeNull();
@@ -49,6 +51,8 @@ describe('sur un appareil secondaire, la facturation se lit sans se saisir', () 
     expect(screen.getByTestId('volet-solde').textContent).toBe('300\u202f000\u00a0FCFA');
     expect(screen.queryByTestId('btn-reglement')).toBeNull();
     expect(screen.queryByTestId('btn-avoir')).toBeNull();
-    expect(screen.getByText(MESSAGE_SECONDAIRE_FACTURATION)).toBeTruthy();
+    expect(
+      screen.getByText(MESSAGE_SECONDAIRE_FACTURATION, { collapseWhitespace: false }),
+    ).toBeTruthy();
   });
 });

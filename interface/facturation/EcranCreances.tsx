@@ -126,7 +126,7 @@ export function EcranCreances(p: ProprietesEcranCreances) {
               <strong data-testid="creances-total">{m(balance.total)}</strong>
             </div>
             <div className="riviro-carte">
-              <span>Plus de 60 jours</span>
+              <span>Plus de 60 jours</span>
               <strong data-testid="creances-plus60">{m(plus60)}</strong>
             </div>
             <div className="riviro-carte">

@@ -151,7 +151,7 @@ export function VoletFacture(p: ProprietesVoletFacture) {
           devise={devise}
           note={
             p.avoirDemande
-              ? 'Une facture numérotée ne se supprime pas : établissez un avoir pour l’annuler en tout ou partie.'
+              ? 'Une facture numérotée ne se supprime pas : établissez un avoir pour l’annuler en tout ou partie.'
               : ''
           }
           onFermer={() => setDialogue(null)}
@@ -319,7 +319,7 @@ function DialogueReglement(p: {
           </select>
         </label>
         <label>
-          <span>Référence (n° de transaction, de chèque)</span>
+          <span>Référence (n° de transaction, de chèque)</span>
           <input
             value={s.reference}
             maxLength={80}
@@ -357,7 +357,7 @@ function DialogueAvoir(p: {
       {p.note ? <p className="riviro-alert-info">{p.note}</p> : null}
       <p>
         Facture {p.facture.numero} — reste dû {formatMontant(p.facture.solde, p.devise)}. Un avoir
-        total porte sur tout le solde ; un avoir partiel sur une partie.
+        total porte sur tout le solde ; un avoir partiel sur une partie.
       </p>
       <form
         className="riviro-formulaire-facturation"
@@ -454,7 +454,7 @@ function ConfirmationSuppressionReglement(p: {
   const { erreur, valider, enCours } = useValidation(p.onConfirmer);
   return (
     <CadreDialogue
-      titre="Supprimer ce règlement ?"
+      titre="Supprimer ce règlement ?"
       testid="dialogue-suppression-reglement"
       onFermer={p.onFermer}
     >

@@ -4,7 +4,14 @@
 
 import type { Structure } from '../domaine/structure';
 import type { AlignementHorizontal, DocumentA4 } from '../documents/modele';
-import { BOM, FIN_LIGNE_CSV, SEPARATEUR_CSV, celluleCsv, protegerFormule } from '../domaine/csv';
+import {
+  BOM,
+  FIN_LIGNE_CSV,
+  SEPARATEUR_CSV,
+  celluleCsv,
+  enteteCsv,
+  protegerFormule,
+} from '../domaine/csv';
 import { formatMontant } from '../domaine/nombres';
 import { TRANCHES, type BalanceAgee } from '../domaine/creances';
 import type { Avoir, Facture, NiveauRelance, Relance } from '../domaine/factures';
@@ -36,8 +43,8 @@ export function documentAvoir(structure: Structure, facture: Facture, avoir: Avo
     ...base(structure, 'Avoir', avoir.date),
     reference: avoir.numero,
     paragraphesAvant: [
-      `Client : ${facture.client}`,
-      `Avoir n° ${avoir.numero} du ${avoir.date}, sur la facture n° ${facture.numero} du ${facture.dateEmission}.`,
+      `Client : ${facture.client}`,
+      `Avoir n° ${avoir.numero} du ${avoir.date}, sur la facture n° ${facture.numero} du ${facture.dateEmission}.`,
     ],
     entetes: ['Rubrique', 'Détail'],
     largeursColonnes: ['40%', '60%'],
@@ -80,7 +87,7 @@ export function documentBalanceAgee(
     orientation: 'landscape',
     signable: false,
     paragraphesAvant: [
-      `Situation au ${date} : ${balance.lignes.length} client(s), ${factures} facture(s) non soldée(s), total ${m(balance.total)}.`,
+      `Situation au ${date} : ${balance.lignes.length} client(s), ${factures} facture(s) non soldée(s), total ${m(balance.total)}.`,
     ],
     entetes: ['Client', 'Factures', ...TRANCHES.map((t) => t.libelle), 'Total dû'],
     alignements: ALIGNEMENTS_BALANCE,
@@ -109,8 +116,8 @@ export function documentRelance(
   return {
     ...base(structure, TITRES_RELANCE[niveau], date),
     reference: client,
-    paragraphesAvant: [`À l’attention de : ${client}`, ...texte.avant],
-    entetes: ['N° facture', 'Émise le', 'Échéance', 'Retard', 'Montant', 'Reste dû'],
+    paragraphesAvant: [`À l’attention de : ${client}`, ...texte.avant],
+    entetes: ['N° facture', 'Émise le', 'Échéance', 'Retard', 'Montant', 'Reste dû'],
     alignements: ['left', 'left', 'left', 'right', 'right', 'right'],
     lignes: enRetard.map((e) => [
       e.facture.numero,
@@ -139,9 +146,9 @@ export function documentReleve(
     ...base(structure, 'Relevé de compte', date),
     reference: client,
     paragraphesAvant: [
-      `Client : ${client}`,
+      `Client : ${client}`,
       `Période du ${debut} au ${fin}.`,
-      `Solde au ${debut} : ${formatMontant(releve.soldeInitial, d)}.`,
+      `Solde au ${debut} : ${formatMontant(releve.soldeInitial, d)}.`,
     ],
     entetes: ['Date', 'Pièce', 'Libellé', 'Débit', 'Crédit', 'Solde'],
     alignements: ['left', 'left', 'left', 'right', 'right', 'right'],
@@ -162,13 +169,13 @@ export function documentReleve(
       formatMontant(releve.totalCredit, d),
       formatMontant(releve.soldeFinal, d),
     ],
-    paragraphesApres: [`Solde dû au ${fin} : ${formatMontant(releve.soldeFinal, d)}.`],
+    paragraphesApres: [`Solde dû au ${fin} : ${formatMontant(releve.soldeFinal, d)}.`],
   };
 }
 
 /** The ageing as CSV: UTF-8 with its mark, ";" between cells, CR LF between lines. */
 export function csvBalanceAgee(balance: BalanceAgee): string {
-  const entetes = ['Client', 'Factures', ...TRANCHES.map((t) => t.libelle), 'Total dû'];
+  const entetes = ['Client', 'Factures', ...TRANCHES.map((t) => enteteCsv(t.libelle)), 'Total dû'];
   const lignes = [
     entetes,
     ...balance.lignes.map((l) => [

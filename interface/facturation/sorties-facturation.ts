@@ -24,7 +24,7 @@ export async function enregistrerPdf(doc: DocumentA4, nomFichier: string): Promi
     const { resultat } = await exporterPdfA4(doc, nomFichier, false);
     return resultat.message;
   } catch (erreur) {
-    return `PDF non produit : ${texteErreur(erreur)}`;
+    return `PDF non produit : ${texteErreur(erreur)}`;
   }
 }
 
@@ -32,7 +32,7 @@ export async function imprimer(doc: DocumentA4): Promise<string> {
   try {
     return (await imprimerDocumentA4(doc)).message;
   } catch (erreur) {
-    return `Impression impossible : ${texteErreur(erreur)}`;
+    return `Impression impossible : ${texteErreur(erreur)}`;
   }
 }
 

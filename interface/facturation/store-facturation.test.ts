@@ -56,7 +56,7 @@ describe('lancerFacturation', () => {
       numeros: ['FAC-2027-0001', 'FAC-2027-0002', 'FAC-2027-0003', 'FAC-2027-0004'],
     });
     expect(r.message).toBe(
-      '4 facture(s) créée(s) pour janvier 2027 : FAC-2027-0001 à FAC-2027-0004.',
+      '4 facture(s) créée(s) pour janvier 2027 : FAC-2027-0001 à FAC-2027-0004.',
     );
     expect(await run('2027-01', '06/01/2027')).toMatchObject({ ok: true, numeros: [] });
     const fs = await factures();

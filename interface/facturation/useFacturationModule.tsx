@@ -78,7 +78,7 @@ export function useFacturationModule(p: ParametresFacturationModule) {
   const confirmation: ReactNode =
     confirmerPoste && poste ? (
       <CadreDialogue
-        titre="Faire de ce poste le poste de facturation ?"
+        titre="Faire de ce poste le poste de facturation ?"
         testid="dialogue-devenir-poste"
         onFermer={() => setConfirmerPoste(false)}
       >
@@ -86,7 +86,7 @@ export function useFacturationModule(p: ParametresFacturationModule) {
         <p>
           Ce poste numérotera les factures à la place de {poste.codeAutre ?? 'l’autre poste'}, en
           continuant sa série. Ne le faites que si l’autre poste ne facture plus (remplacement
-          d’ordinateur, restauration) : deux postes qui facturent donneraient les mêmes numéros.
+          d’ordinateur, restauration) : deux postes qui facturent donneraient les mêmes numéros.
         </p>
         <div className="riviro-dialogue-actions">
           <button type="button" className="riviro-btn" onClick={() => setConfirmerPoste(false)}>

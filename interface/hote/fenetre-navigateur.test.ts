@@ -30,7 +30,7 @@ describe('surMomentsDeSauvegarde', () => {
     expect(fermetureSansAttente()).toBe(attendu);
   });
 
-  it('cachée, quittée et chaque heure dans une fenêtre navigateur ; rien ailleurs ni après arrêt', () => {
+  it('cachée, quittée et chaque heure dans une fenêtre navigateur ; rien ailleurs ni après arrêt', () => {
     vi.useFakeTimers();
     const sauvegarder = vi.fn();
     const ailleurs = surMomentsDeSauvegarde(sauvegarder);

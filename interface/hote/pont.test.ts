@@ -17,7 +17,7 @@ describe('pontBureau', () => {
     ['aucune globale', {}, null],
     ['public seul', { __RIVIRO__: publique }, publique],
     ['interne seul', { __RIVIRO_INTERNE__: interne }, interne],
-    ['les deux : le public gagne', { __RIVIRO__: publique, __RIVIRO_INTERNE__: interne }, publique],
+    ['les deux : le public gagne', { __RIVIRO__: publique, __RIVIRO_INTERNE__: interne }, publique],
     ['public sans invoke', { __RIVIRO__: { core: {} }, __RIVIRO_INTERNE__: interne }, interne],
     ['invoke qui n’est pas une fonction', { __RIVIRO__: { invoke: 'x' } }, null],
     ['valeurs nulles', { __RIVIRO__: null, __RIVIRO_INTERNE__: 3 }, null],
@@ -84,7 +84,7 @@ describe('pontMobile', () => {
 });
 
 describe('appelerCommandeBureau', () => {
-  it('rejette avec « Hôte de bureau indisponible » sans pont', async () => {
+  it('rejette avec « Hôte de bureau indisponible » sans pont', async () => {
     await expect(appelerCommandeBureau('etat_serveur_wifi')).rejects.toBe(
       'Hôte de bureau indisponible',
     );
@@ -128,8 +128,8 @@ describe('appelerCommandeBureau', () => {
     ['un texte', 'Caractère base64 invalide', 'Caractère base64 invalide'],
     [
       'une Error',
-      new Error('Écriture fichier impossible : disque plein'),
-      'Écriture fichier impossible : disque plein',
+      new Error('Écriture fichier impossible : disque plein'),
+      'Écriture fichier impossible : disque plein',
     ],
     ['autre chose', 42, '42'],
   ])('une rejection portant %s devient un texte', async (_cas, rejet, texte) => {
@@ -155,7 +155,7 @@ describe('appelerCommandeBureau', () => {
     const cyclique: Record<string, unknown> = {};
     cyclique.soi = cyclique;
     await expect(appelerCommandeBureau('maj_snapshot_wifi', cyclique)).rejects.toMatch(
-      /^Arguments de commande invalides : /,
+      /^Arguments de commande invalides\u00a0: /,
     );
     expect(bureau.invoke).not.toHaveBeenCalled();
   });

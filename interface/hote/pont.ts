@@ -100,7 +100,7 @@ export async function appelerCommandeBureau<T>(
   try {
     copie = copieSimple(args) ?? (JSON.parse(JSON.stringify(args)) as Record<string, unknown>);
   } catch (erreur) {
-    throw `Arguments de commande invalides : ${texteErreur(erreur)}`;
+    throw `Arguments de commande invalides : ${texteErreur(erreur)}`;
   }
   try {
     return (await pont.invoke(commande, copie)) as T;

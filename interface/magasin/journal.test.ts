@@ -23,7 +23,7 @@ describe('fingerprints', () => {
   const textes = [
     '',
     'abc',
-    'Sécurité Privée | 185 000 FCFA — été',
+    'Sécurité Privée | 185 000 FCFA — été',
     '😀'.repeat(100),
     'x'.repeat(1000),
   ];

@@ -50,8 +50,8 @@ describe('store failures in French', () => {
   });
 
   it('keeps our own French errors, and never shows a foreign text', () => {
-    expect(messageErreurMagasin(new Error('Table de module inconnue : x'))).toBe(
-      'Table de module inconnue : x',
+    expect(messageErreurMagasin(new Error('Table de module inconnue : x'))).toBe(
+      'Table de module inconnue : x',
     );
     for (const e of [new TypeError('x is undefined'), 'boom', null, { name: 'Weird' }]) {
       expect(causeErreurMagasin(e)).toBeNull();

@@ -17,24 +17,24 @@ export type CauseMagasin =
 
 export const MESSAGES_MAGASIN: Readonly<Record<CauseMagasin, string>> = {
   espace:
-    "Espace de stockage insuffisant sur cet appareil : rien n'a été enregistré. Libérez de l'espace disque puis réessayez.",
+    "Espace de stockage insuffisant sur cet appareil : rien n'a été enregistré. Libérez de l'espace disque puis réessayez.",
   interrompue:
-    "L'écriture dans la base locale a été interrompue : rien n'a été enregistré. Réessayez.",
+    "L'écriture dans la base locale a été interrompue : rien n'a été enregistré. Réessayez.",
   ouverture:
     "La base de données locale ne peut pas être ouverte ou lue (erreur interne du stockage). Fermez puis relancez l'application.",
   fermee: "La base de données locale a été fermée. Relancez l'application puis réessayez.",
   'lecture-seule':
-    "La base de données locale est en lecture seule sur cet appareil : rien n'a été enregistré.",
+    "La base de données locale est en lecture seule sur cet appareil : rien n'a été enregistré.",
   version:
     "La base de données locale a été créée par une version plus récente de l'application. Installez cette version pour ouvrir vos données.",
-  doublon: 'Un enregistrement portant le même identifiant existe déjà : rien n’a été enregistré.',
-  valeur: "Une valeur ne peut pas être enregistrée dans la base locale : rien n'a été enregistré.",
+  doublon: 'Un enregistrement portant le même identifiant existe déjà : rien n’a été enregistré.',
+  valeur: "Une valeur ne peut pas être enregistrée dans la base locale : rien n'a été enregistré.",
   delai: "La base de données locale n'a pas répondu à temps. Réessayez.",
 };
 
 /** Message for a failure that is not recognised and carries no French text of ours. */
 export const MESSAGE_MAGASIN_INCONNU =
-  "Erreur de la base de données locale : l'opération n'a pas pu être menée à bien. Réessayez.";
+  "Erreur de la base de données locale : l'opération n'a pas pu être menée à bien. Réessayez.";
 
 // Names given by IndexedDB (DOMException) and by the database layer's own error classes.
 const CAUSES_PAR_NOM: Readonly<Record<string, CauseMagasin>> = {

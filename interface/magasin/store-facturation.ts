@@ -227,7 +227,7 @@ export function lancerFacturation(p: ParametresTournee): Promise<ResultatFactura
     ]);
     return {
       ok: true,
-      message: `${nouvelles.length} facture(s) créée(s) pour ${mois} : ${premier} à ${dernier}.`,
+      message: `${nouvelles.length} facture(s) créée(s) pour ${mois} : ${premier} à ${dernier}.`,
       numeros: suite.numeros,
     };
   });
@@ -236,7 +236,7 @@ export function lancerFacturation(p: ParametresTournee): Promise<ResultatFactura
 // ---------------------------------------------------------------------------------------------
 // One invoice's payments, credit notes and reminders
 
-const MESSAGE_FACTURE_ABSENTE = 'Facture introuvable : elle a peut-être été supprimée.';
+const MESSAGE_FACTURE_ABSENTE = 'Facture introuvable : elle a peut-être été supprimée.';
 
 /** The invoice, checked to be this post's, inside the caller's transaction. */
 async function factureDuPoste(

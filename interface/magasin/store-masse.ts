@@ -32,7 +32,7 @@ export interface OptionsEcritureMasse {
 
 function verifierTables(tables: Iterable<string>): void {
   for (const table of tables) {
-    if (!estTableModule(table)) throw new Error(`Table de module inconnue : ${table}`);
+    if (!estTableModule(table)) throw new Error(`Table de module inconnue : ${table}`);
   }
 }
 

@@ -40,7 +40,7 @@ export {
 export type { Tombstone } from './store-tombstones';
 
 function erreurTable(table: string): Error {
-  return new Error(`Table de module inconnue : ${table}`);
+  return new Error(`Table de module inconnue : ${table}`);
 }
 
 function tableModule(table: string) {

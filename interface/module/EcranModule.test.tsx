@@ -56,7 +56,7 @@ async function remplirContrat(nom = 'Villa Bleue') {
   fireEvent.click(await screen.findByTestId('ajouter-module1'));
   fireEvent.change(champ('nom_client'), { target: { value: nom } });
   fireEvent.change(champ('quantite'), { target: { value: '2' } });
-  fireEvent.change(champ('prix_unitaire'), { target: { value: '185 000' } });
+  fireEvent.change(champ('prix_unitaire'), { target: { value: '185 000' } });
   fireEvent.change(champ('montant_verse'), { target: { value: '0' } });
 }
 
@@ -116,7 +116,7 @@ describe('formulaire d’un contrat', () => {
     expect(await lireTable(T1)).toHaveLength(0);
   });
 
-  it('garde le brouillon abandonné pour le prochain « + »', async () => {
+  it('garde le brouillon abandonné pour le prochain « + »', async () => {
     afficher();
     await remplirContrat('Brouillon SA');
     fireEvent.click(screen.getByText('Annuler'));
@@ -155,7 +155,7 @@ describe('fiche changée sous le formulaire ouvert', () => {
     ['modifiée', 'Garder la version enregistrée', 'Ailleurs', 2],
     ['supprimée', 'Garder ma saisie', 'Ma saisie', 1],
     ['supprimée', 'Laisser la fiche supprimée', null, 0],
-  ])('%s ailleurs : le choix « %s » est respecté', async (cas, bouton, nom, version) => {
+  ])('%s ailleurs : le choix « %s » est respecté', async (cas, bouton, nom, version) => {
     const fiche = await ouvrirEnEdition();
     const ailleurs = { ...fiche, nom_client: 'Ailleurs', op_uuid: 'autre-fenetre' };
     if (cas === 'modifiée') await enregistrerFiche(T1, ailleurs, 'mia');
@@ -174,7 +174,7 @@ describe('fiche changée sous le formulaire ouvert', () => {
 });
 
 describe('droits', () => {
-  it('lecteur : aucune commande d’écriture, « Lecture seule »', async () => {
+  it('lecteur : aucune commande d’écriture, « Lecture seule »', async () => {
     await enregistrerFiche(T1, { ...m1.exemples[0] }, 'Patron');
     afficher('lecteur');
     expect(await screen.findByText('1 élément · Lecture seule')).toBeTruthy();
@@ -189,7 +189,7 @@ describe('droits', () => {
     expect(screen.queryByTestId('modifier-fiche-module1')).toBeNull();
   });
 
-  it('opérateur : ajoute et modifie, ne supprime pas', async () => {
+  it('opérateur : ajoute et modifie, ne supprime pas', async () => {
     await enregistrerFiche(T1, { ...m1.exemples[0] }, 'Patron');
     afficher('operateur');
     fireEvent.click(await screen.findByText('Ouvrir'));
@@ -228,7 +228,7 @@ describe('liste', () => {
     });
   });
 
-  it('supprime la sélection après confirmation : marques et journal', async () => {
+  it('supprime la sélection après confirmation : marques et journal', async () => {
     for (const e of m1.exemples.slice(0, 2)) await enregistrerFiche(T1, { ...e }, 'Patron');
     const rapports = afficher();
     fireEvent.click(await screen.findByLabelText('Tout sélectionner'));
@@ -276,7 +276,7 @@ describe('appareil secondaire', () => {
     return { envoyes, rapports };
   }
 
-  it('hors ligne : message d’attente et retour à la liste', async () => {
+  it('hors ligne : message d’attente et retour à la liste', async () => {
     const { envoyes } = secondaire(() => ({ horsLigne: true }));
     await remplirContrat();
     fireEvent.click(screen.getByTestId('bouton-enregistrer'));
@@ -289,7 +289,7 @@ describe('appareil secondaire', () => {
     expect(await lireTable(T1)).toHaveLength(0);
   });
 
-  it('conflit : message et retour à la liste sans brouillon sale', async () => {
+  it('conflit : message et retour à la liste sans brouillon sale', async () => {
     const { envoyes, rapports } = secondaire(() => ({ conflit: true }));
     fireEvent.click((await screen.findAllByRole('button', { name: 'Modifier' }))[0]);
     fireEvent.change(champ('nom_client'), { target: { value: 'Autre' } });
@@ -310,7 +310,7 @@ describe('appareil secondaire', () => {
     expect(await lireTable(T1)).toHaveLength(0);
   });
 
-  it('suppression de trois fiches : s’arrête au refus de la deuxième', async () => {
+  it('suppression de trois fiches : s’arrête au refus de la deuxième', async () => {
     const { envoyes } = secondaire((c) =>
       c.type === 'delete' && c.id === fiches[1].id ? { ok: false, message: 'Refus' } : { ok: true },
     );

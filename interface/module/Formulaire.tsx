@@ -111,7 +111,7 @@ function DialogueProtection({ controle }: { controle: ControleFormulaire }) {
         <h2>Modifications non enregistrées</h2>
         <p>
           Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter
-          ou abandonner vos modifications ?
+          ou abandonner vos modifications ?
         </p>
         <div className="riviro-dialogue-actions">
           <button

@@ -172,7 +172,7 @@ export function ConfirmationSuppression(p: ProprietesConfirmation) {
       >
         <h2>Confirmer la suppression</h2>
         <p>
-          Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est
+          Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est
           enregistrée dans le journal d&apos;audit SHA-256.
         </p>
         <div className="riviro-dialogue-actions">

@@ -33,7 +33,7 @@ describe('colonnes du téléphone', () => {
   it.each([
     ['Immatriculation du véhicule', 'Véhicule'],
     ['Numéro de pièce', 'Réf.'],
-    ['Code n° 4', 'Réf.'],
+    ['Code n° 4', 'Réf.'],
     ['Catégorie (type)', 'Cat.'],
     ['Montant réellement versé', 'Versé'],
     ['Reste à verser', 'Arriéré'],
@@ -45,7 +45,7 @@ describe('colonnes du téléphone', () => {
     ['Observations détaillées', 'Observations'],
     ['Ab cdefghijklmnop', 'Ab cdefghijk'],
     ['Abcdefghijklmnopq rs', 'Abcdefghijkl'],
-  ])('libellé court de %j : %j', (libelle, attendu) => {
+  ])('libellé court de %j : %j', (libelle, attendu) => {
     expect(libelleCourtTelephone(libelle)).toBe(attendu);
   });
 

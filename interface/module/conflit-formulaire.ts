@@ -8,7 +8,7 @@ export const MESSAGE_CONFLIT_FORMULAIRE =
   'Cette fiche a été modifiée ailleurs pendant votre saisie (version {stockee} enregistrée, vous aviez ouvert la version {ouverte}). Choisissez la version à conserver.';
 
 export const MESSAGE_SUPPRESSION_FORMULAIRE =
-  'Cette fiche a été supprimée ailleurs pendant votre saisie. Garder votre saisie la recrée ; sinon elle reste supprimée.';
+  'Cette fiche a été supprimée ailleurs pendant votre saisie. Garder votre saisie la recrée ; sinon elle reste supprimée.';
 
 export interface DifferenceChamp {
   cle: string;

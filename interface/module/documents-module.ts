@@ -90,7 +90,7 @@ export async function exporterPdf(
       "Échec de l'export PDF.",
     );
   } catch (erreur) {
-    return `Erreur export PDF : ${texteErreur(erreur)}`;
+    return `Erreur export PDF : ${texteErreur(erreur)}`;
   }
 }
 
@@ -105,7 +105,7 @@ export async function imprimer(document: DocumentA4, orientation: OrientationA4)
       'Impression impossible.',
     );
   } catch (erreur) {
-    return `Erreur impression : ${texteErreur(erreur)}`;
+    return `Erreur impression : ${texteErreur(erreur)}`;
   }
 }
 
@@ -125,6 +125,6 @@ export async function ficheVierge(
       'Échec fiche vierge.',
     );
   } catch (erreur) {
-    return `Erreur export PDF : ${texteErreur(erreur)}`;
+    return `Erreur export PDF : ${texteErreur(erreur)}`;
   }
 }

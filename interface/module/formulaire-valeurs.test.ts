@@ -122,24 +122,24 @@ describe('validation', () => {
   });
 
   it.each([
-    [{ quantite: '' }, 'quantite', 'Le champ « Nb postes / agents » est obligatoire.'],
-    [{ quantite: '   ' }, 'quantite', 'Le champ « Nb postes / agents » est obligatoire.'],
+    [{ quantite: '' }, 'quantite', 'Le champ « Nb postes / agents » est obligatoire.'],
+    [{ quantite: '   ' }, 'quantite', 'Le champ « Nb postes / agents » est obligatoire.'],
     [
       { montant_verse: -5 },
       'montant_verse',
-      'Le champ « Montant encaissé » ne peut pas être négatif.',
+      'Le champ « Montant encaissé » ne peut pas être négatif.',
     ],
     [
       { montant_verse: '-1 000' },
       'montant_verse',
-      'Le champ « Montant encaissé » ne peut pas être négatif.',
+      'Le champ « Montant encaissé » ne peut pas être négatif.',
     ],
     [
       { date_echeance: '31/04/2026' },
       'date_echeance',
       "La date 31/04/2026 n'existe pas dans le calendrier.",
     ],
-    [{ date_facture: '12/2026' }, 'date_facture', 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).'],
+    [{ date_facture: '12/2026' }, 'date_facture', 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).'],
   ])('%j', (changement, cle, message) => {
     const erreurs = validerFormulaire(m1, valeursCalculees(m1, { ...valide, ...changement }));
     expect(Object.keys(erreurs)).toEqual([cle]);
@@ -178,12 +178,12 @@ describe('appareil secondaire', () => {
   it.each<[ReponseSoumission, string, boolean]>([
     [
       { conflit: true },
-      'Conflit détecté : choisissez la version dans la fenêtre de résolution.',
+      'Conflit détecté : choisissez la version dans la fenêtre de résolution.',
       false,
     ],
     [
       { horsLigne: true },
-      'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.',
+      'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.',
       true,
     ],
     [{ ok: true, message: 'OK' }, 'OK', true],

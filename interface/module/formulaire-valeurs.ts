@@ -8,32 +8,32 @@ import type { ValeursFiche } from '../domaine/types';
 export type Valeurs = Record<string, unknown>;
 
 export const MESSAGE_LECTEUR_CREATION =
-  "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.";
-export const MESSAGE_LECTEUR_MODIFICATION = "Rôle Lecteur : la modification n'est pas autorisée.";
+  "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.";
+export const MESSAGE_LECTEUR_MODIFICATION = "Rôle Lecteur : la modification n'est pas autorisée.";
 export const MESSAGE_LECTEUR_ENREGISTREMENT =
-  'Rôle Lecteur : enregistrement refusé (lecture seule).';
+  'Rôle Lecteur : enregistrement refusé (lecture seule).';
 export const MESSAGE_SUPPRESSION_INTERDITE =
   "Votre rôle ne permet pas la suppression d'enregistrements.";
 export const MESSAGE_NON_APPLIQUE = 'Enregistrement non appliqué.';
 export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
 export const MESSAGE_CREE = 'Enregistrement créé avec succès.';
 export const MESSAGE_CONFLIT =
-  'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
+  'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
 export const MESSAGE_HORS_LIGNE =
-  'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
+  'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
 export const MESSAGE_REFUS = "Enregistrement refusé par l'appareil maître.";
 export const MESSAGE_VERSION_CONSERVEE =
-  "Version enregistrée conservée : vos modifications n'ont pas été appliquées.";
+  "Version enregistrée conservée : vos modifications n'ont pas été appliquées.";
 export const MESSAGE_SUPPRESSION_CONSERVEE =
-  "Fiche laissée supprimée : vos modifications n'ont pas été appliquées.";
+  "Fiche laissée supprimée : vos modifications n'ont pas été appliquées.";
 export const MESSAGE_SUPPRESSION_REFUSEE = "Suppression refusée par l'appareil maître.";
 
 export function messageObligatoire(libelle: string): string {
-  return `Le champ « ${libelle} » est obligatoire.`;
+  return `Le champ « ${libelle} » est obligatoire.`;
 }
 
 export function messageNegatif(libelle: string): string {
-  return `Le champ « ${libelle} » ne peut pas être négatif.`;
+  return `Le champ « ${libelle} » ne peut pas être négatif.`;
 }
 
 export function messageSuppression(nombre: number): string {

@@ -80,7 +80,7 @@ describe('besoins des colonnes', () => {
     expect(largeurEntete('Consignes', mesureur.entete)).toBe(90);
   });
 
-  it('les valeurs entières prennent la plus longue, badge compris ; le texte a 140 px', () => {
+  it('les valeurs entières prennent la plus longue, badge compris ; le texte a 140 px', () => {
     const commun = { utilite: 1, bordCellule: 20, bordEntete: 20 };
     const reference = besoinColonne(
       {

@@ -192,12 +192,12 @@ describe('indicateurs et ligne d’en-tête', () => {
     [0, false, '0 élément'],
     [1, false, '1 élément'],
     [2, true, '2 éléments · Lecture seule'],
-  ])('%i fiche(s), lecture seule %s : %s', (nombre, lecture, attendu) => {
+  ])('%i fiche(s), lecture seule %s : %s', (nombre, lecture, attendu) => {
     const l = Array.from({ length: nombre }, (_, i) => fiche({}, i));
     expect(ligneCompte(l, lecture)).toBe(attendu);
   });
 
-  it('ajoute « (exemples) » avant « Lecture seule »', () => {
+  it('ajoute « (exemples) » avant « Lecture seule »', () => {
     expect(ligneCompte(exemples.slice(0, 1), true)).toBe('1 élément (exemples) · Lecture seule');
   });
 });

@@ -86,7 +86,7 @@ describe('exporterCsv', () => {
       ok: true,
       nombre: 3,
       message:
-        '3 ligne(s) CSV exportée(s). Fichier enregistré dans : /Documents/RIVIRO/module1-28-11-2026.csv',
+        '3 ligne(s) CSV exportée(s). Fichier enregistré dans : /Documents/RIVIRO/module1-28-11-2026.csv',
     });
   });
 
@@ -96,7 +96,7 @@ describe('exporterCsv', () => {
     expect(resultat).toEqual({
       ok: false,
       nombre: 0,
-      message: "Échec d'enregistrement Windows : disque plein",
+      message: "Échec d'enregistrement Windows : disque plein",
     });
   });
 
@@ -231,10 +231,10 @@ describe('importerCsv', () => {
         ok: false,
         nombre: LIGNES_PAR_TRANSACTION,
         message:
-          'Import CSV interrompu : espace de stockage insuffisant sur cet appareil ; libérez de ' +
+          'Import CSV interrompu : espace de stockage insuffisant sur cet appareil ; libérez de ' +
           `l'espace disque. ${LIGNES_PAR_TRANSACTION} ligne(s) sur ${3 * LIGNES_PAR_TRANSACTION} ` +
           `enregistrée(s). Les ${LIGNES_PAR_TRANSACTION} premières lignes de données ont été ` +
-          'traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.',
+          'traitées : retirez-les du fichier avant de le réimporter pour ne pas les dupliquer.',
       });
     } finally {
       espion.mockRestore();
@@ -257,8 +257,8 @@ describe('importerCsv', () => {
         ok: false,
         nombre: 0,
         message:
-          "Import CSV interrompu : l'écriture dans la base locale a été interrompue. Aucune " +
-          'ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.',
+          "Import CSV interrompu : l'écriture dans la base locale a été interrompue. Aucune " +
+          'ligne enregistrée : le fichier peut être réimporté tel quel une fois le problème réglé.',
       });
     } finally {
       espion.mockRestore();

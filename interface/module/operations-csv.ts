@@ -97,10 +97,10 @@ type Compteur = (enregistrees: number, traitees: number) => void;
 
 /** Why the store stopped an import, as the middle of a sentence. */
 const CAUSES_IMPORT: Readonly<Record<CauseMagasin, string>> = {
-  espace: "espace de stockage insuffisant sur cet appareil ; libérez de l'espace disque",
+  espace: "espace de stockage insuffisant sur cet appareil ; libérez de l'espace disque",
   interrompue: "l'écriture dans la base locale a été interrompue",
   ouverture: 'la base de données locale ne peut pas être ouverte ou lue',
-  fermee: "la base de données locale a été fermée ; relancez l'application",
+  fermee: "la base de données locale a été fermée ; relancez l'application",
   'lecture-seule': 'la base de données locale est en lecture seule sur cet appareil',
   version: "la base locale a été créée par une version plus récente de l'application",
   doublon: 'un enregistrement portant le même identifiant existe déjà',

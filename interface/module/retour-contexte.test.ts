@@ -86,7 +86,7 @@ describe('lignes dessinées', () => {
     [4000, 100 - MARGE_LIGNES, 120 + MARGE_LIGNES],
     [-300, 0, 20 + MARGE_LIGNES],
     [10_000 * 40, 10_000 - MARGE_LIGNES, 10_000],
-  ])('décalage %i px sur 10 000 lignes de 40 px', (decalage, debut, fin) => {
+  ])('décalage %i px sur 10 000 lignes de 40 px', (decalage, debut, fin) => {
     expect(lignesVisibles(10_000, decalage, 800, 40)).toEqual({ debut, fin });
   });
 });

@@ -6,7 +6,7 @@ const HEX = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, '0'
 
 /** A v4 UUID from 16 random bytes (version and variant bits set as RFC 9562 asks). */
 export function uuidDepuisOctets(octets: Uint8Array): string {
-  if (octets.length !== 16) throw new Error('16 octets attendus');
+  if (octets.length !== 16) throw new Error('16 octets attendus');
   const b = Uint8Array.from(octets);
   b[6] = (b[6] & 0x0f) | 0x40;
   b[8] = (b[8] & 0x3f) | 0x80;

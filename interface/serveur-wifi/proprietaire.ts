@@ -29,7 +29,7 @@ import { ConstructeurSnapshot, signatureMagasin, type EtatSnapshot } from './sna
 
 export const PERIODE_CYCLE_MS = 2000;
 const MOTIF_FACTURE =
-  'facture numérotée ou règlement : modifiable sur le poste principal seulement';
+  'facture numérotée ou règlement : modifiable sur le poste principal seulement';
 export const MESSAGE_NATIF_SEULEMENT =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
 export const MESSAGE_ARRET =
@@ -46,7 +46,7 @@ export function messageConflitNonGarde(erreur: unknown): string {
 
 export function messageEchecBascule(erreur: unknown): string {
   const texte = erreur instanceof Error ? erreur.message : String(erreur);
-  return `Impossible de basculer le serveur Wi-Fi local : ${texte}`;
+  return `Impossible de basculer le serveur Wi-Fi local : ${texte}`;
 }
 
 export function nomAppareil(s: SessionWifi): string {
@@ -263,7 +263,7 @@ export class ServeurProprietaire {
         m.utilisateur,
         ACTION_MUTATION_IGNOREE,
         m.cible,
-        'table hors modules : non appliquée',
+        'table hors modules : non appliquée',
       );
     }
     if (tirage.comptes_maj && tirage.comptes_maj.length > 0) {
@@ -338,7 +338,7 @@ export class ServeurProprietaire {
     try {
       await revoquerSession(session.token);
     } catch (erreur) {
-      return `Révocation impossible : ${erreur instanceof Error ? erreur.message : String(erreur)}`;
+      return `Révocation impossible : ${erreur instanceof Error ? erreur.message : String(erreur)}`;
     }
     await ajouterEntreeJournal(
       utilisateur || 'proprietaire',
@@ -350,7 +350,7 @@ export class ServeurProprietaire {
       ...this.statut,
       sessions: this.statut.sessions.filter((s) => s.token !== session.token),
     });
-    return `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`;
+    return `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`;
   }
 }
 

@@ -16,7 +16,7 @@ export function EchecDemarrage(p: { raison: string; surReessayer: () => void }) 
       <div className="riviro-carte" role="alert">
         <h1>Impossible de démarrer {APP.nom}</h1>
         <p>{p.raison}</p>
-        <p>Vos données restent sur cet appareil : rien n&apos;a été modifié.</p>
+        <p>Vos données restent sur cet appareil : rien n&apos;a été modifié.</p>
         <button type="button" className="riviro-btn riviro-btn-principal" onClick={p.surReessayer}>
           Réessayer
         </button>

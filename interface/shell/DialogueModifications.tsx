@@ -16,7 +16,7 @@ export function DialogueModifications(p: { surContinuer(): void; surQuitter(): v
         <h2 id="riviro-dialogue-modifs-titre">Modifications non enregistrées</h2>
         <p>
           Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur
-          ce formulaire ou quitter sans enregistrer ?
+          ce formulaire ou quitter sans enregistrer ?
         </p>
         <div className="riviro-dialogue-actions">
           <button

@@ -44,7 +44,7 @@ describe('TableauDeBord', () => {
       'Tableau de bord — Vigile Atlantique',
     );
     expect(screen.getByTestId('ligne-session').textContent).toBe(
-      'Sénégal · FCFA · Session : Awa Diop (Gestionnaire)',
+      'Sénégal · FCFA · Session : Awa Diop (Gestionnaire)',
     );
     expect(screen.getByTestId('indicateur-total').textContent).toContain('8');
     expect(screen.getByTestId('indicateur-modules').textContent).toContain('5');
@@ -59,7 +59,7 @@ describe('TableauDeBord', () => {
     ['une fiche existe', { comptes: { module4: 1 } }, false],
     ['rôle lecteur', { peutEcrire: false }, false],
     ['appareil secondaire', { estSecondaire: true }, false],
-  ])('bouton des exemples : %s', (_, p, visible) => {
+  ])('bouton des exemples : %s', (_, p, visible) => {
     afficher(p);
     expect(screen.queryByText('Charger des exemples (5 modules)') !== null).toBe(visible);
   });

@@ -56,7 +56,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
     try {
       await p.surChargerExemples();
     } catch (e) {
-      setErreur(`Chargement des exemples impossible : ${texteErreur(e)}`);
+      setErreur(`Chargement des exemples impossible : ${texteErreur(e)}`);
     } finally {
       setChargement(false);
     }
@@ -70,7 +70,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
             Tableau de bord — {p.structure.nomOrganisme}
           </h1>
           <p className="riviro-sous-titre riviro-sauf-telephone" data-testid="ligne-session">
-            {`${pays} · ${p.structure.devise} · Session : ${session}`}
+            {`${pays} · ${p.structure.devise} · Session : ${session}`}
           </p>
           <div className="riviro-puces riviro-seulement-telephone">
             <span className="riviro-puce">{`${pays} · ${p.structure.devise}`}</span>

@@ -53,7 +53,7 @@ describe('démarrage', () => {
     ]);
   });
 
-  it('sans compte : ni session ni verrou (initialisation)', async () => {
+  it('sans compte : ni session ni verrou (initialisation)', async () => {
     const r = await demarrer(dependances([], 'x'));
     expect(r).toMatchObject({
       compteSession: null,
@@ -71,7 +71,7 @@ describe('démarrage', () => {
     ['sans marque', null],
     ['marque inconnue', 'z'],
     ['marque d’un compte révoqué', 'b'],
-  ])('%s : premier compte dans l’ordre des clés, verrouillé', async (_, marque) => {
+  ])('%s : premier compte dans l’ordre des clés, verrouillé', async (_, marque) => {
     const r = await demarrer(dependances([compte('b', false), compte('a')], marque));
     expect(r).toMatchObject({
       compteSession: { id: 'a' },
@@ -124,7 +124,7 @@ describe('suivi du démarrage', () => {
     }
   });
 
-  it('un démarrage rapide ou en échec ne signale pas de délai ; un suivi arrêté ne dit plus rien', async () => {
+  it('un démarrage rapide ou en échec ne signale pas de délai ; un suivi arrêté ne dit plus rien', async () => {
     vi.useFakeTimers();
     try {
       const rapide = noter();

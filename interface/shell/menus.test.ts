@@ -11,7 +11,7 @@ describe('menus selon le rôle', () => {
     ['operateur', false, [], ['parametres', 'equipe', 'journal']],
     ['lecteur', false, [], ['parametres', 'equipe', 'journal']],
     ['proprietaire', true, [], ['parametres', 'equipe', 'journal']],
-  ])('%s (secondaire : %s)', (role, estSecondaire, presents, absents) => {
+  ])('%s (secondaire : %s)', (role, estSecondaire, presents, absents) => {
     const acces = { droits: droitsRole(role), estSecondaire };
     for (const liste of [
       administrationTiroir(acces),

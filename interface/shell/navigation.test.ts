@@ -72,7 +72,7 @@ describe('historique', () => {
     expect(e.numero).toBe(avant.numero + 1);
   });
 
-  it('rouvrir le module affiché le fait repartir de sa liste ; un retour ne le fait pas', () => {
+  it('rouvrir le module affiché le fait repartir de sa liste ; un retour ne le fait pas', () => {
     const avant = { ...parcours(module('module2')), vueModule: 'fiche' as const };
     const e = naviguer(avant, module('module2'), PROPRIETAIRE);
     expect(e).toMatchObject({ ecran: 'module', moduleId: 'module2', vueModule: 'liste' });
@@ -121,13 +121,13 @@ describe('modifications non enregistrées', () => {
     );
   });
 
-  it('« Continuer la saisie » garde le formulaire', () => {
+  it('« Continuer la saisie » garde le formulaire', () => {
     const e = continuerSaisie(naviguer(enSaisie(), ecran('aide'), PROPRIETAIRE));
     expect(e).toMatchObject({ ecran: 'module', enAttente: null, modifsNonEnregistrees: true });
     expect(e.vueModule).toBe('formulaire');
   });
 
-  it('« Quitter sans enregistrer » effectue la navigation', () => {
+  it('« Quitter sans enregistrer » effectue la navigation', () => {
     const e = quitterSansEnregistrer(naviguer(enSaisie(), ecran('aide'), PROPRIETAIRE));
     expect(e).toMatchObject({ ecran: 'aide', enAttente: null, modifsNonEnregistrees: false });
     expect(e.historique).toEqual([{ ecran: 'accueil' }, { ecran: 'module', moduleId: 'module3' }]);

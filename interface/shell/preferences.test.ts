@@ -41,7 +41,7 @@ describe('thème', () => {
     expect(chargerTheme(compte)).toBe(attendu);
   });
 
-  it('un stockage refusé donne « clair » et l’application continue', () => {
+  it('un stockage refusé donne « clair » et l’application continue', () => {
     installerStockage(stockageRefusant);
     expect(chargerTheme('c1')).toBe('clair');
     const racine = racineFactice();

@@ -40,10 +40,10 @@ export function RenduTitre({ titre }: { titre: TitreFormation }) {
         <img className="riviro-titre-logo" src={LOGO} alt="Logo officiel RIVIRO" />
         <div className="riviro-titre-references">
           <span>
-            <strong>Réf. :</strong> {titre.reference}
+            <strong>Réf. :</strong> {titre.reference}
           </span>
-          <span>Réussite : {titre.dateReussite}</span>
-          <span>Délivré le : {titre.dateDelivrance}</span>
+          <span>Réussite : {titre.dateReussite}</span>
+          <span>Délivré le : {titre.dateDelivrance}</span>
         </div>
       </div>
       <h3 className="riviro-titre-intitule">{intituleTitre(titre)}</h3>
@@ -96,7 +96,7 @@ export function DialogueTitre(p: ProprietesDialogueTitre) {
       const { resultat } = await titrePdf(p.titre);
       texte = resultat.message || MESSAGE_TITRE_GENERE;
     } catch (erreur) {
-      texte = `Génération du PDF impossible : ${texteErreur(erreur)}`;
+      texte = `Génération du PDF impossible : ${texteErreur(erreur)}`;
     }
     setEnCours(false);
     setMessage(texte);

@@ -34,13 +34,13 @@ export function EcranAPropos() {
         <p>{APP.finalite}</p>
         <p className="riviro-apropos-faits">
           <span>
-            <strong>Version publique :</strong> {APP.version}
+            <strong>Version publique :</strong> {APP.version}
           </span>
           <span>
-            <strong>Assistance officielle RIVIRO (WhatsApp) :</strong> {EDITEUR.support}
+            <strong>Assistance officielle RIVIRO (WhatsApp) :</strong> {EDITEUR.support}
           </span>
           <span>
-            <strong>Portail officiel :</strong> {EDITEUR.portail}
+            <strong>Portail officiel :</strong> {EDITEUR.portail}
           </span>
         </p>
         <hr className="riviro-apropos-separateur" />

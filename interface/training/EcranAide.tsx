@@ -46,7 +46,7 @@ function Onglet(p: {
 function GuideModule({ module, surModule }: { module: DefinitionModule; surModule(): void }) {
   return (
     <article className="riviro-carte riviro-aide-carte" data-testid={`guide-${module.id}`}>
-      <h2>Module : {module.nom}</h2>
+      <h2>Module : {module.nom}</h2>
       <p>
         <TextePhrase phrase={ligneObjet(module)} />
       </p>
@@ -80,7 +80,7 @@ export function EcranAide(p: ProprietesEcranAide) {
           <div>
             <h1 className="riviro-titre-ecran">Aide interactive hors ligne — {APP.nom}</h1>
             <p className="riviro-sous-titre">
-              Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{' '}
+              Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{' '}
               <strong className="riviro-aide-telephone">{EDITEUR.support}</strong>
             </p>
           </div>

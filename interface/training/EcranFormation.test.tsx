@@ -58,13 +58,13 @@ describe('EcranFormation', { timeout: 30_000 }, () => {
     fireEvent.click(screen.getByTestId('evaluer-module1'));
     repondre('module1', 5);
     expect(await message()).toContain(
-      '20/20 (5/5 bonnes réponses). Certificat officiel débloqué !',
+      '20/20 (5/5 bonnes réponses). Certificat officiel débloqué !',
     );
     expect(screen.queryByTestId('quiz-formation')).toBeNull();
     expect(badge('module1')).toBe('Réussi');
     expect(screen.getByTestId('certificat-module1')).toBeTruthy();
     expect(screen.getByTestId('progression-formation').textContent).toBe(
-      'Apprenant : Awa Diop · Progression : 1 module(s) réussi(s) sur 5 (seuil de réussite : 14/20).',
+      'Apprenant : Awa Diop · Progression : 1 module(s) réussi(s) sur 5 (seuil de réussite : 14/20).',
     );
     expect(await lireResultatsFormation()).toHaveLength(1);
 
@@ -134,7 +134,7 @@ describe('EcranFormation', { timeout: 30_000 }, () => {
     const surPratiquer = afficher();
     await attendre(() =>
       expect(screen.getByTestId('carte-formation-module1').textContent).toContain(
-        "Fiches d'entraînement créées : 1 · Note : À évaluer",
+        "Fiches d'entraînement créées : 1 · Note : À évaluer",
       ),
     );
     fireEvent.click(screen.getByTestId('pratiquer-module3'));

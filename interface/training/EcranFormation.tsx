@@ -121,8 +121,8 @@ export function EcranFormation(p: ProprietesEcranFormation) {
       <div className="riviro-formation-entete">
         <h1 className="riviro-titre-ecran">Formation officielle — {APP.nom}</h1>
         <p className="riviro-sous-titre" data-testid="progression-formation">
-          Apprenant : <strong>{apprenant}</strong> · Progression : <strong>{reussis}</strong>{' '}
-          module(s) réussi(s) sur <strong>{modules.length}</strong> (seuil de réussite :{' '}
+          Apprenant : <strong>{apprenant}</strong> · Progression : <strong>{reussis}</strong>{' '}
+          module(s) réussi(s) sur <strong>{modules.length}</strong> (seuil de réussite :{' '}
           {SEUIL_REUSSITE}/20).
         </p>
       </div>
@@ -177,8 +177,8 @@ export function EcranFormation(p: ProprietesEcranFormation) {
                 </span>
               </div>
               <p className="riviro-formation-module-ligne">
-                Exercice guidé sur « {m.objetCentral} » · Fiches d&apos;entraînement créées :{' '}
-                {comptes[m.id] ?? 0} · Note : {note === undefined ? 'À évaluer' : `${note}/20`}
+                Exercice guidé sur « {m.objetCentral} » · Fiches d&apos;entraînement créées :{' '}
+                {comptes[m.id] ?? 0} · Note : {note === undefined ? 'À évaluer' : `${note}/20`}
               </p>
               <div className="riviro-formation-module-actions">
                 <button

@@ -23,7 +23,7 @@ export interface CartePriseEnMain {
 
 export const CARTES_PRISE_EN_MAIN: readonly CartePriseEnMain[] = [
   {
-    titre: 'Travail 100 % hors ligne et données locales',
+    titre: 'Travail 100 % hors ligne et données locales',
     texte: [
       t(
         "Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est requise pour saisir, rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.",
@@ -50,9 +50,9 @@ export function libelleOnglet(module: DefinitionModule): string {
 /** "Objet géré : … · Document associé : …." */
 export function ligneObjet(module: DefinitionModule): Phrase {
   return [
-    t('Objet géré : '),
+    t('Objet géré : '),
     g(module.objetCentral),
-    t(' · Document associé : '),
+    t(' · Document associé : '),
     g(module.documents[0]?.nom ?? 'Document A4'),
     t('.'),
   ];
@@ -70,10 +70,10 @@ export function etapesModule(module: DefinitionModule): Phrase[] {
   return [
     [
       t('Touchez le bouton carré '),
-      g('« + »'),
+      g('« + »'),
       t(' en haut à droite de la liste pour ouvrir le formulaire de création.'),
     ],
-    [t('Renseignez les champs obligatoires : '), g(champsAGuider(module).join(', ')), t('.')],
+    [t('Renseignez les champs obligatoires : '), g(champsAGuider(module).join(', ')), t('.')],
     [
       t('Cliquez sur '),
       g('Ouvrir'),

@@ -42,11 +42,11 @@ describe('questions of a module', () => {
   it('builds the five fixed questions from the catalogue', () => {
     const q = questionsModule(module1);
     expect(q.map((x) => x.id)).toEqual(['q1', 'q2', 'q3', 'q4', 'q5']);
-    expect(q[0].enonce).toBe(`Quel objet métier principal gère le module « ${module1.nom} » ?`);
+    expect(q[0].enonce).toBe(`Quel objet métier principal gère le module « ${module1.nom} » ?`);
     expect(q[0].options[0]).toBe('Contrat gardiennage');
     expect(q[1].options).toEqual([
       'Clé API distante',
-      'N° contrat / facture',
+      'N° contrat / facture',
       'Mot de passe serveur',
     ]);
     expect(q[2].options[1]).toBe(module1.documents[0].nom);
@@ -93,7 +93,7 @@ describe('marking an evaluation', () => {
       reference: `CERT-SEC-MODULE1-${chiffres(lundi)}`,
     });
     expect(issue.message).toBe(
-      `Évaluation réussie pour « ${module1.nom} » : 20/20 (5/5 bonnes réponses). Certificat officiel débloqué !`,
+      `Évaluation réussie pour « ${module1.nom} » : 20/20 (5/5 bonnes réponses). Certificat officiel débloqué !`,
     );
   });
 
@@ -105,7 +105,7 @@ describe('marking an evaluation', () => {
     expect(issue.resultat).not.toHaveProperty('date_reussite');
     expect(issue.resultat).not.toHaveProperty('date_delivrance');
     expect(issue.message).toBe(
-      'Note obtenue : 12/20 (3/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
+      'Note obtenue : 12/20 (3/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
     );
   });
 
@@ -125,7 +125,7 @@ describe('marking an evaluation', () => {
       reference: 'CERT-SEC-MODULE1-0042',
     });
     expect(issue.message).toBe(
-      'Note obtenue : 8/20 (2/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
+      'Note obtenue : 8/20 (2/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
     );
   });
 

@@ -62,25 +62,25 @@ export function questionsModule(module: DefinitionModule): QuestionQuiz[] {
   return [
     {
       id: 'q1',
-      enonce: `Quel objet métier principal gère le module « ${nom} » ?`,
+      enonce: `Quel objet métier principal gère le module « ${nom} » ?`,
       options: [module.objetCentral, 'Un compte cloud distant', "Un réglage d'imprimante système"],
       bonneIndex: 0,
     },
     {
       id: 'q2',
-      enonce: `Lequel de ces champs appartient au formulaire du module « ${nom} » ?`,
+      enonce: `Lequel de ces champs appartient au formulaire du module « ${nom} » ?`,
       options: ['Clé API distante', libelleQuestion2(module), 'Mot de passe serveur'],
       bonneIndex: 1,
     },
     {
       id: 'q3',
-      enonce: "Quel document officiel ce module permet-il d'éditer ?",
+      enonce: "Quel document officiel ce module permet-il d'éditer ?",
       options: ['Aucun document', nomDocument(module), 'Une page web externe'],
       bonneIndex: 1,
     },
     {
       id: 'q4',
-      enonce: 'Où sont enregistrées vos données saisies en mode formation ?',
+      enonce: 'Où sont enregistrées vos données saisies en mode formation ?',
       options: [
         "Dans un espace d'entraînement isolé qui ne modifie jamais les données réelles",
         "Elles remplacent définitivement les données réelles de l'entreprise",
@@ -91,7 +91,7 @@ export function questionsModule(module: DefinitionModule): QuestionQuiz[] {
     {
       id: 'q5',
       enonce:
-        "Comment utiliser l'application sur le terrain en cas de coupure ou de saisie papier ?",
+        "Comment utiliser l'application sur le terrain en cas de coupure ou de saisie papier ?",
       options: [
         'Attendre une connexion Internet obligatoire',
         "Imprimer une Fiche vierge depuis la liste puis reporter sans doublon dans l'application",
@@ -212,7 +212,7 @@ export function corrigerEvaluation(e: {
   };
   const message =
     noteObtenue >= SEUIL_REUSSITE
-      ? `Évaluation réussie pour « ${e.module.nom} » : ${noteObtenue}/20 (${bonnes}/5 bonnes réponses). Certificat officiel débloqué !`
-      : `Note obtenue : ${noteObtenue}/20 (${bonnes}/5). Le seuil requis est de ${SEUIL_REUSSITE}/20 — relisez le guide et réessayez.`;
+      ? `Évaluation réussie pour « ${e.module.nom} » : ${noteObtenue}/20 (${bonnes}/5 bonnes réponses). Certificat officiel débloqué !`
+      : `Note obtenue : ${noteObtenue}/20 (${bonnes}/5). Le seuil requis est de ${SEUIL_REUSSITE}/20 — relisez le guide et réessayez.`;
   return { ok: true, resultat, bonnes, noteObtenue, message };
 }

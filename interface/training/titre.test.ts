@@ -77,9 +77,9 @@ describe('title data', () => {
   });
 
   it.each([
-    [20, '20/20 (seuil requis : 14/20).'],
-    [8, '8/20 (seuil requis : 14/20).'],
-    [undefined, '0/20 (seuil requis : 14/20).'],
+    [20, '20/20 (seuil requis : 14/20).'],
+    [8, '8/20 (seuil requis : 14/20).'],
+    [undefined, '0/20 (seuil requis : 14/20).'],
   ])('always states the pass mark in the certificate (mark %s)', (note, fin) => {
     expect(declarationPdf({ ...certificat, note })).toMatch(
       new RegExp(`${fin.replace(/[()/.]/g, '\\$&')}$`),

@@ -85,7 +85,7 @@ export function declarationPdf(titre: TitreFormation, e: Editeur = EDITEUR): str
   if (titre.typeTitre === 'diplome') {
     return `${e.nom} certifie que ${apprenant} a complété et réussi avec succès l'ensemble des 5 modules de la formation officielle à l'utilisation de l'application métier ${APP.nom} (v${APP.version}).`;
   }
-  return `${e.nom} certifie que ${apprenant} a réussi avec succès le module « ${titre.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${APP.nom}, avec la note vérifiée de ${noteTexte(titre)}/20 (seuil requis : ${SEUIL_REUSSITE}/20).`;
+  return `${e.nom} certifie que ${apprenant} a réussi avec succès le module « ${titre.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${APP.nom}, avec la note vérifiée de ${noteTexte(titre)}/20 (seuil requis : ${SEUIL_REUSSITE}/20).`;
 }
 
 /** The shorter statement of the on-screen rendition. */
@@ -94,7 +94,7 @@ export function declarationEcran(titre: TitreFormation, e: Editeur = EDITEUR): s
   if (titre.typeTitre === 'diplome') {
     return `${e.nom} certifie que ${apprenant} a réussi l'intégralité des 5 modules de formation à l'utilisation de ${APP.nom}.`;
   }
-  return `${e.nom} certifie que ${apprenant} a réussi le module « ${titre.moduleNom ?? ''} » de ${APP.nom} avec la note vérifiée de ${noteTexte(titre)}/20.`;
+  return `${e.nom} certifie que ${apprenant} a réussi le module « ${titre.moduleNom ?? ''} » de ${APP.nom} avec la note vérifiée de ${noteTexte(titre)}/20.`;
 }
 
 /** The rows of the summary table. */
@@ -152,7 +152,7 @@ function entete(titre: TitreFormation, e: Editeur): Content {
           { text: e.nom, bold: true, fontSize: 16, color: C.bleu },
           { text: e.slogan, italics: true, fontSize: 8.5, color: C.slogan },
           {
-            text: `WhatsApp officiel : ${e.support}`,
+            text: `WhatsApp officiel : ${e.support}`,
             fontSize: 8.5,
             color: C.secondaire,
             margin: [0, 3, 0, 0],
@@ -164,9 +164,9 @@ function entete(titre: TitreFormation, e: Editeur): Content {
         width: '*',
         alignment: 'right',
         stack: [
-          { text: `Réf. : ${titre.reference}`, bold: true, fontSize: 9 },
-          { text: `Réussite : ${titre.dateReussite}`, fontSize: 8.5, color: C.secondaire },
-          { text: `Délivré le : ${titre.dateDelivrance}`, fontSize: 8.5, color: C.secondaire },
+          { text: `Réf. : ${titre.reference}`, bold: true, fontSize: 9 },
+          { text: `Réussite : ${titre.dateReussite}`, fontSize: 8.5, color: C.secondaire },
+          { text: `Délivré le : ${titre.dateDelivrance}`, fontSize: 8.5, color: C.secondaire },
         ],
       },
     ],

@@ -43,12 +43,12 @@ ResultatCommande ecrireDansDossierApp(const json::object& arguments,
   std::error_code erreur;
   std::filesystem::create_directories(dossier, erreur);
   if (erreur) {
-    return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
   chemin = dossier / nomFichier;
   erreur = ecrireEnRemplacant(chemin, contenu);
   if (erreur) {
-    return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
   return ResultatCommande::succes(json::string(utf8Valide(plateforme::texteChemin(chemin))));
 }
@@ -86,7 +86,7 @@ ResultatCommande ouvrirUrlExterne(const json::object& arguments, plateforme::Ouv
     return ResultatCommande::echec(std::string(REFUS_LIEN));
   }
   if (auto erreur = ouvreur.ouvrir(url)) {
-    return ResultatCommande::echec("Ouverture externe impossible : " + *erreur);
+    return ResultatCommande::echec("Ouverture externe impossible : " + *erreur);
   }
   return ResultatCommande::succes();
 }

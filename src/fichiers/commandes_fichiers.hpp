@@ -14,7 +14,7 @@
 namespace riviro::fichiers {
 
 inline constexpr std::string_view REFUS_LIEN =
-    "Ouverture refusée : seule l'ouverture volontaire de WhatsApp ou des pages officielles de "
+    "Ouverture refusée : seule l'ouverture volontaire de WhatsApp ou des pages officielles de "
     "l'éditeur est autorisée.";
 
 /// The folder saves go under: the Documents folder when HOME is known, else the user's data

@@ -15,7 +15,7 @@ struct CauseFrancaise {
 };
 
 constexpr std::string_view FICHIER_OUVERT =
-    "le fichier est ouvert dans un autre programme : fermez-le (par exemple dans Excel) puis "
+    "le fichier est ouvert dans un autre programme : fermez-le (par exemple dans Excel) puis "
     "réessayez";
 
 // Windows' own codes, as the file and socket calls of the Windows edition report them.
@@ -37,7 +37,7 @@ constexpr CauseFrancaise CAUSES_WINDOWS[] = {
     {ERROR_PATH_NOT_FOUND, "dossier introuvable"},
     {ERROR_FILE_NOT_FOUND, "fichier introuvable"},
     {ERROR_CRC, "erreur matérielle de lecture ou d'écriture sur le disque"},
-    {ERROR_NOT_READY, "le disque n'est pas prêt (clé USB ou lecteur retiré ?)"},
+    {ERROR_NOT_READY, "le disque n'est pas prêt (clé USB ou lecteur retiré ?)"},
     {ERROR_TOO_MANY_OPEN_FILES, "trop de fichiers ouverts"},
     {ERROR_NOT_ENOUGH_MEMORY, "mémoire insuffisante"},
     {ERROR_OUTOFMEMORY, "mémoire insuffisante"},

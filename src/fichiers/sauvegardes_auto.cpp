@@ -129,13 +129,13 @@ ResultatCommande ecrire(const plateforme::LectureEnvironnement& env,
   std::error_code erreur;
   fs::create_directories(chemin->parent_path(), erreur);
   if (erreur) {
-    return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Création dossier impossible : " + texteErreurSysteme(erreur));
   }
   retirerTemporairesAbandonnes(chemin->parent_path());
   const std::string texte = texteEnveloppe(*parties);
   erreur = ecrireEnRemplacant(*chemin, texte);
   if (erreur) {
-    return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Écriture fichier impossible : " + texteErreurSysteme(erreur));
   }
   // The flushed file read back must be the text written, byte for byte.
   if (!fichierIdentique(*chemin, texte)) {
@@ -152,7 +152,7 @@ ResultatCommande lister(const plateforme::LectureEnvironnement& env,
   std::error_code erreur;
   const auto entrees = plateforme::fichiersReguliers(dossier, erreur);
   if (erreur) {
-    return ResultatCommande::echec("Lecture du dossier impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Lecture du dossier impossible : " + texteErreurSysteme(erreur));
   }
   json::array fichiers;
   for (const auto& e : entrees) {
@@ -180,7 +180,7 @@ ResultatCommande lireFichier(const plateforme::LectureEnvironnement& env,
   std::error_code erreur;
   const auto f = plateforme::FichierRegulier::ouvrir(dossierDe(env, arguments), nom, erreur);
   if (!f) {
-    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
+    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
   }
   // What cannot be an envelope is refused from its opening and closing bytes, unread.
   if (!fichierPlausible(*f) || f->etat().taille > TAILLE_LECTURE_MAX) {
@@ -204,14 +204,14 @@ ResultatCommande supprimer(const plateforme::LectureEnvironnement& env,
   std::error_code erreur;
   const auto f = plateforme::FichierRegulier::ouvrir(dossier, nom, erreur);
   if (!f) {
-    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
+    return ResultatCommande::echec("Sauvegarde introuvable : " + std::string(nom));
   }
   // Rotation removes backups only: a file that does not read as one stays for the owner to see.
   if (!fichierPlausible(*f)) {
-    return ResultatCommande::echec("Fichier illisible laissé en place : " + std::string(nom));
+    return ResultatCommande::echec("Fichier illisible laissé en place : " + std::string(nom));
   }
   if (!plateforme::supprimerFichierRegulier(dossier, nom, erreur)) {
-    return ResultatCommande::echec("Suppression impossible : " + texteErreurSysteme(erreur));
+    return ResultatCommande::echec("Suppression impossible : " + texteErreurSysteme(erreur));
   }
   return ResultatCommande::succes();
 }

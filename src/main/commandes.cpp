@@ -59,10 +59,10 @@ std::optional<std::string> verifier(const std::vector<DeclarationArgument>& decl
   for (const DeclarationArgument& declaration : declarations) {
     const boost::json::value* valeur = arguments.if_contains(declaration.nom);
     if (valeur == nullptr) {
-      return "Argument manquant : " + declaration.nom;
+      return "Argument manquant : " + declaration.nom;
     }
     if (!estDuType(*valeur, declaration.type)) {
-      return "Argument invalide : " + declaration.nom + " (" +
+      return "Argument invalide : " + declaration.nom + " (" +
              std::string(libelleType(declaration.type)) + ")";
     }
   }
@@ -92,11 +92,11 @@ ResultatCommande executer(std::string_view nom, const GestionnaireCommande& gest
   try {
     return gestionnaire(arguments);
   } catch (const std::exception& e) {
-    return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) + " : " +
-                                   e.what());
+    return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) +
+                                   " : " + e.what());
   } catch (...) {
     return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) +
-                                   " : exception inconnue");
+                                   " : exception inconnue");
   }
 }
 
@@ -116,10 +116,10 @@ ResultatCommande TableCommandes::appeler(std::string_view nom,
   try {
     const auto commande = commandes_.find(nom);
     if (commande == commandes_.end()) {
-      return ResultatCommande::echec("Commande inconnue : " + std::string(nom));
+      return ResultatCommande::echec("Commande inconnue : " + std::string(nom));
     }
     if (!arguments.is_object()) {
-      return ResultatCommande::echec("Arguments invalides : objet JSON attendu");
+      return ResultatCommande::echec("Arguments invalides : objet JSON attendu");
     }
     const auto& declarations = commande->second.arguments;
     if (auto erreur = verifier(declarations, arguments.get_object())) {
@@ -131,8 +131,8 @@ ResultatCommande TableCommandes::appeler(std::string_view nom,
     return executer(nom, commande->second.gestionnaire, arguments.get_object());
   } catch (const std::exception& e) {
     // Only an allocation failure can land here; the caller is promised no exception.
-    return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) + " : " +
-                                   e.what());
+    return ResultatCommande::echec("Erreur interne de la commande " + std::string(nom) +
+                                   " : " + e.what());
   }
 }
 

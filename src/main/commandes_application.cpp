@@ -43,7 +43,7 @@ void enregistrerServeurWifi(TableCommandes& table, const std::shared_ptr<WifiRun
                       const auto port = lirePort(arguments.at("port"));
                       if (!port) {
                         return ResultatCommande::echec(
-                            "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
+                            "Port Wi-Fi invalide : un entier de 0 à 65535 est attendu.");
                       }
                       return texteJsonOuErreur(
                           wifi->demarrer(*port, arguments.at("snapshotJson").as_string()));

@@ -49,7 +49,7 @@ void ecrire(DWORD flux, std::string_view texte) {
 /// The start-up failure: on the error stream, and in a dialog since a window program has no
 /// console to show it in.
 int echec(std::string_view raison) {
-  const std::string message = std::string(MESSAGE_ECHEC_DEMARRAGE) + " : " + std::string(raison);
+  const std::string message = std::string(MESSAGE_ECHEC_DEMARRAGE) + " : " + std::string(raison);
   ecrire(STD_ERROR_HANDLE, message + "\n");
   if (!modeEssai) {
     MessageBoxW(nullptr, plateforme::versUtf16(message).c_str(),
@@ -82,9 +82,9 @@ HANDLE ouvrirFenetre(const std::string& adresse, const std::filesystem::path& pr
   ShellExecuteW(nullptr, L"open", plateforme::versUtf16(adresse).c_str(), nullptr, nullptr,
                 SW_SHOWNORMAL);
   if (premiereFois) {
-    informer("Microsoft Edge et Google Chrome sont introuvables sur cet ordinateur : RIVIRO "
+    informer("Microsoft Edge et Google Chrome sont introuvables sur cet ordinateur : RIVIRO "
              "Sécurité Privée Pro s'ouvre dans votre navigateur par défaut. Vos données sont "
-             "alors gardées dans le profil de ce navigateur : n'effacez pas ses données de "
+             "alors gardées dans le profil de ce navigateur : n'effacez pas ses données de "
              "navigation, et faites des sauvegardes régulières.\n\nFermez ce message pour "
              "quitter RIVIRO.");
   }
@@ -164,7 +164,7 @@ int executer() {
         std::get<wifi::Ecouteur>(ecoute).descripteur, reglages,
         [service](http::Requete&& requete) { return service->traiter(requete); });
   } catch (const std::exception& erreur) {
-    return echec(std::string("serveur de la fenêtre impossible : ") + erreur.what());
+    return echec(std::string("serveur de la fenêtre impossible : ") + erreur.what());
   }
 
   attendreFin(rouvrir, pont_local::adresseFenetre(port, jeton), *profil);

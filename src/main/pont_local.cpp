@@ -107,7 +107,7 @@ http::Reponse ServicePontLocal::traiter(const http::Requete& requete) {
   try {
     // Another host name that resolves to this computer (DNS rebinding) is another site.
     if (requete.hote != hote_)
-      return refus(421, "Adresse refusée : RIVIRO ne répond qu'à sa propre fenêtre.");
+      return refus(421, "Adresse refusée : RIVIRO ne répond qu'à sa propre fenêtre.");
     if (http::valeurEnTete(requete.enTetes, "sec-fetch-site") == "cross-site")
       return refus(403, "Requête d'un autre site refusée.");
     if (requete.chemin == ROUTE_INVOCATION) {
@@ -120,7 +120,7 @@ http::Reponse ServicePontLocal::traiter(const http::Requete& requete) {
       return servirDocument(requete);
     return http::Reponse{405, "text/plain", "Method Not Allowed", {}};
   } catch (const std::exception& erreur) {
-    return refus(500, std::string("Erreur interne de RIVIRO : ") + erreur.what());
+    return refus(500, std::string("Erreur interne de RIVIRO : ") + erreur.what());
   }
 }
 
@@ -142,21 +142,21 @@ http::Reponse ServicePontLocal::servirDocument(const http::Requete& requete) con
 
 http::Reponse ServicePontLocal::invoquer(const http::Requete& requete) {
   if (http::valeurEnTete(requete.enTetes, "origin") != origine_)
-    return refus(403, "Origine refusée : seule la fenêtre de RIVIRO peut appeler ses commandes.");
+    return refus(403, "Origine refusée : seule la fenêtre de RIVIRO peut appeler ses commandes.");
   if (!wifi::egaliteConstante(http::valeurEnTete(requete.enTetes, EN_TETE_JETON), jeton_))
     return refus(403, "Jeton de la fenêtre refusé.");
   if (!wifi::typeJson(requete.typeContenu))
-    return refus(415, "Type de contenu refusé : application/json attendu.");
+    return refus(415, "Type de contenu refusé : application/json attendu.");
   // The framing stops bodies at the limit; a larger call would reach the parser cut short.
   if (requete.longueurContenu >= CORPS_MAX_FENETRE ||
       requete.corps.size() != requete.longueurContenu)
-    return refus(413, "Appel trop volumineux ou incomplet (256 Mio au plus).");
+    return refus(413, "Appel trop volumineux ou incomplet (256 Mio au plus).");
   boost::system::error_code code;
   const json::value appel = json::parse(requete.corps, code);
   const json::object* objet = code ? nullptr : appel.if_object();
   const json::value* commande = objet ? objet->if_contains("commande") : nullptr;
   if (!commande || !commande->is_string())
-    return refus(400, "Appel de commande invalide : {commande, arguments} attendu.");
+    return refus(400, "Appel de commande invalide : {commande, arguments} attendu.");
   const json::value* arguments = objet->if_contains("arguments");
   const json::value vide = json::object{};
   ResultatCommande resultat;

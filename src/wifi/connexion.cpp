@@ -46,7 +46,7 @@ void Connexion::lisible(Instant maintenant) {
     if (lu == 0) {
       if (enTetesLues_)
         refuser(400,
-                "Requête incomplète : la connexion a été fermée avant la fin du corps annoncé.",
+                "Requête incomplète : la connexion a été fermée avant la fin du corps annoncé.",
                 maintenant);
       else
         terminer();
@@ -87,7 +87,7 @@ void Connexion::recevoirEnTetes(std::string_view octets, Instant maintenant) {
   }
   enTetesLues_ = true;
   if (reserver_ && !reserver_(requete_.longueurContenu)) {
-    refuser(503, "Serveur Wi-Fi local occupé : réessayez dans un instant.", maintenant);
+    refuser(503, "Serveur Wi-Fi local occupé : réessayez dans un instant.", maintenant);
     return;
   }
   const std::string_view suite = std::string_view(recu_).substr(requete_.tailleEnTetes);
@@ -158,7 +158,7 @@ void Connexion::verifierDelais(Instant maintenant) {
     if (inactive())
       terminer();  // nothing was asked: there is nobody to answer
     else
-      refuser(408, "Délai dépassé : la requête n'est pas arrivée en entier à temps.", maintenant);
+      refuser(408, "Délai dépassé : la requête n'est pas arrivée en entier à temps.", maintenant);
     return;
   }
   if (etape_ != EtapeConnexion::Ecriture || maintenant - debutFenetre_ < limites_.fenetreDebit)

@@ -218,13 +218,13 @@ ExamenFichier examinerFichierEtat(const std::filesystem::path& chemin, std::int6
     examen.remplacable = false;
     examen.alerte = "Le fichier d'état du serveur Wi-Fi (" + plateforme::texteChemin(chemin) +
                     ") est illisible (" + raison + ") et n'a pas pu être mis de côté (" + pourquoi +
-                    ") : il ne sera pas modifié, les sessions ne seront pas enregistrées.";
+                    ") : il ne sera pas modifié, les sessions ne seront pas enregistrées.";
     return examen;
   }
   examen.alerte = "Le fichier d'état du serveur Wi-Fi était illisible (" + raison +
-                  ") : il a été mis de côté sous le nom « " +
+                  ") : il a été mis de côté sous le nom « " +
                   plateforme::texteChemin(aCote.filename()) +
-                  " ». Les collaborateurs devront se reconnecter.";
+                  " ». Les collaborateurs devront se reconnecter.";
   return examen;
 }
 

@@ -104,14 +104,14 @@ bool typeJson(std::string_view typeContenu) {
 std::optional<http::Reponse> refusPrealable(const http::Requete& requete,
                                             std::span<const std::string> nomsMachine) {
   if (requete.enTetesHote != 1 || !hoteBienForme(requete.hote))
-    return reponseErreur(400, "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
+    return reponseErreur(400, "Requête invalide : un seul en-tête Host, bien formé, est exigé.");
   if (!hoteAccepte(requete.hote, nomsMachine))
-    return reponseErreur(421, "Adresse du serveur non reconnue : ouvrez l'appareil maître par "
+    return reponseErreur(421, "Adresse du serveur non reconnue : ouvrez l'appareil maître par "
                               "son adresse IP ou par son nom local (.local).");
   if (requete.methode == "POST" && !typeJson(requete.typeContenu)) {
     for (const std::string_view route : ROUTES_POST) {
       if (requete.chemin == route)
-        return reponseErreur(415, "Type de contenu refusé : les requêtes POST doivent être "
+        return reponseErreur(415, "Type de contenu refusé : les requêtes POST doivent être "
                                   "envoyées en application/json.");
     }
   }

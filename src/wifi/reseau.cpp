@@ -105,7 +105,7 @@ std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::stri
                                                    std::uint16_t prefere) {
   in_addr lien{};
   if (inet_pton(AF_INET, std::string(adresse).c_str(), &lien) != 1)
-    return "Impossible d'ouvrir le port Wi-Fi local : adresse invalide";
+    return "Impossible d'ouvrir le port Wi-Fi local : adresse invalide";
   const std::uint32_t hote = ntohl(lien.s_addr);
   std::error_code erreur;
   ps::Socket descripteur = prefere != 0 ? lierTcp(hote, prefere, erreur) : ps::SOCKET_ABSENT;
@@ -115,19 +115,19 @@ std::variant<Ecouteur, std::string> ouvrirEcouteur(std::uint16_t port, std::stri
   if (descripteur == ps::SOCKET_ABSENT)
     descripteur = lierTcp(hote, 0, erreur);
   if (descripteur == ps::SOCKET_ABSENT)
-    return "Impossible d'ouvrir le port Wi-Fi local : " + erreurSysteme(erreur);
+    return "Impossible d'ouvrir le port Wi-Fi local : " + erreurSysteme(erreur);
 
   sockaddr_in lie{};
   socklen_t taille = sizeof lie;
   if (getsockname(descripteur, reinterpret_cast<sockaddr*>(&lie), &taille) != 0) {
     erreur = ps::derniereErreurSocket();
     ps::fermerSocket(descripteur);
-    return "Adresse locale indisponible : " + erreurSysteme(erreur);
+    return "Adresse locale indisponible : " + erreurSysteme(erreur);
   }
   if (!ps::rendreNonBloquant(descripteur, true)) {
     erreur = ps::derniereErreurSocket();
     ps::fermerSocket(descripteur);
-    return "Configuration socket impossible : " + erreurSysteme(erreur);
+    return "Configuration socket impossible : " + erreurSysteme(erreur);
   }
   return Ecouteur{descripteur, ntohs(lie.sin_port)};
 }

@@ -135,7 +135,7 @@ ResultatRoute routeRejoindre(WifiState& etat, const http::Requete& requete,
     (*invitation)["statut"] = "expiree";
     etat.invitations_maj = true;
     return {reponseErreur(
-        400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.")};
+        400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.")};
   }
   const std::string_view collaborateur = texte(*invitation, "collaborateur_id");
   const std::string identifiant = minuscules(texte(*invitation, "identifiant"));

@@ -75,7 +75,7 @@ ResultatRoute appliquerUpsert(WifiState& etat, const json::object& corps, std::s
       return {
           reponseJson(409, {{"ok", false},
                             {"conflit", true},
-                            {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                            {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
                             {"current", stocke},
                             {"revision", etat.revision}})};
     }
@@ -166,10 +166,10 @@ ResultatRoute routeMutation(WifiState& etat, const http::Requete& requete,
   const std::string op(texte(corps, "op_uuid"));
   const std::string_view type = texte(corps, "type");
   if (role == "lecteur")
-    return {reponseErreur(403, "Rôle Lecteur : accès strictement en lecture seule.")};
+    return {reponseErreur(403, "Rôle Lecteur : accès strictement en lecture seule.")};
   if (type == "delete" && role == "operateur")
     return {reponseErreur(
-        403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.")};
+        403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.")};
   if (table.empty() || op.empty())
     return {reponseErreur(400, "Paramètres de mutation incomplets (table/op_uuid).")};
   if (dejaAppliquee(etat, op))

@@ -132,8 +132,8 @@ ResultatRoute routeLogin(WifiState& etat, const http::Requete& requete, std::int
     return refusIdentifiants(etat, cle, adresse, maintenant_ms, "Mot de passe incorrect.");
   const bool premierAcces = estVrai(*compte, "premier_acces");
   if (premierAcces && (nouveauSel.empty() || nouveauPin.empty() || nouveauMdp.empty()))
-    return {reponseErreur(400, "Premier accès : vous devez définir votre nouveau mot de passe "
-                               "personnel (6+ caractères) et votre nouveau PIN à 6 chiffres.")};
+    return {reponseErreur(400, "Premier accès : vous devez définir votre nouveau mot de passe "
+                               "personnel (6+ caractères) et votre nouveau PIN à 6 chiffres.")};
 
   // Every check passed: from here on the login succeeds.
   etat.echecs_connexion.erase(cle);

@@ -58,7 +58,7 @@ std::variant<json::object, std::string> WifiRuntime::demarrer(std::uint16_t port
         ecouteur.descripteur, configuration_.reglagesServeur,
         [this](http::Requete&& requete) { return traiter(std::move(requete)); });
   } catch (const std::system_error& erreur) {
-    return "Impossible d'ouvrir le port Wi-Fi local : " + std::string(erreur.what());
+    return "Impossible d'ouvrir le port Wi-Fi local : " + std::string(erreur.what());
   }
   actif_.store(true);
   return statut(configuration_.horloge());

@@ -19,11 +19,11 @@ inline constexpr std::size_t SESSIONS_TERMINEES_MAX = 512;
 inline constexpr std::string_view MESSAGE_SESSION_REVOQUEE =
     "Session révoquée par le Propriétaire.";
 inline constexpr std::string_view MESSAGE_SESSION_24H =
-    "Session expirée (durée maximale de 24 heures atteinte).";
+    "Session expirée (durée maximale de 24 heures atteinte).";
 inline constexpr std::string_view MESSAGE_SESSION_INACTIVE =
-    "Session expirée après 5 minutes d'inactivité.";
+    "Session expirée après 5 minutes d'inactivité.";
 inline constexpr std::string_view MESSAGE_SESSION_REMPLACEE =
-    "Session fermée : ce compte a ouvert trop de sessions, la plus ancienne a été remplacée.";
+    "Session fermée : ce compte a ouvert trop de sessions, la plus ancienne a été remplacée.";
 
 /// Drops the sessions that are revoked, past their 24 hours or idle for more than 5 minutes
 /// (none of them can ever be accepted again), remembering the refusal each one would get;

@@ -14,7 +14,7 @@ namespace {
 
 std::variant<ChangementsTable, std::string> lireChangementsTable(std::string_view nom,
                                                                  json::value& valeur) {
-  const std::string table = "table « " + std::string(nom) + " » : ";
+  const std::string table = "table « " + std::string(nom) + " » : ";
   if (!valeur.is_object())
     return table + "un objet est attendu";
   json::object& objet = valeur.get_object();
@@ -22,10 +22,10 @@ std::variant<ChangementsTable, std::string> lireChangementsTable(std::string_vie
   std::unordered_set<std::string> ids;
   if (json::value* maj = objet.if_contains("maj")) {
     if (!maj->is_array())
-      return table + "« maj » doit être une liste";
+      return table + "« maj » doit être une liste";
     for (json::value& enregistrement : maj->get_array()) {
       if (!enregistrement.is_object())
-        return table + "chaque fiche de « maj » doit être un objet";
+        return table + "chaque fiche de « maj » doit être un objet";
       const std::string_view id = texte(enregistrement.get_object(), "id");
       if (id.empty() || !ids.emplace(id).second)
         return table + "identifiant de fiche manquant ou répété";
@@ -38,10 +38,10 @@ std::variant<ChangementsTable, std::string> lireChangementsTable(std::string_vie
     if (valeurs == nullptr)
       return std::nullopt;
     if (!valeurs->is_array())
-      return table + "« " + std::string(cle) + " » doit être une liste";
+      return table + "« " + std::string(cle) + " » doit être une liste";
     for (const json::value& id : valeurs->get_array()) {
       if (!id.is_string() || id.get_string().empty())
-        return table + "« " + std::string(cle) + " » ne doit contenir que des identifiants";
+        return table + "« " + std::string(cle) + " » ne doit contenir que des identifiants";
       liste.emplace_back(id.get_string());
     }
     return std::nullopt;
@@ -205,7 +205,7 @@ std::variant<SnapshotPartiel, std::string> analyserSnapshotPartiel(std::string_v
   if (tables.is_null())
     return partiel;
   if (!tables.is_object())
-    return std::string("« tables » doit être un objet");
+    return std::string("« tables » doit être un objet");
   for (auto& membre : tables.get_object()) {
     auto lu = lireChangementsTable(membre.key(), membre.value());
     if (auto* raison = std::get_if<std::string>(&lu))

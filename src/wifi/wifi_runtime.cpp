@@ -117,7 +117,7 @@ void WifiRuntime::ecrireSauvegarde(std::optional<Sauvegarde> sauvegarde) {
                           : "Le fichier d'état du serveur Wi-Fi (" +
                                 plateforme::texteChemin(sauvegarde->chemin) +
                                 ") ne peut pas être enregistré (" + erreur +
-                                ") : les sessions et la révision ne survivront pas à un "
+                                ") : les sessions et la révision ne survivront pas à un "
                                 "redémarrage.";
 }
 
@@ -165,7 +165,7 @@ void WifiRuntime::restaurerSansVerrou() {
 std::variant<json::object, std::string> WifiRuntime::majSnapshot(std::string_view snapshotJson) {
   auto analyse = wifi::analyserSnapshot(snapshotJson);
   if (auto* erreur = std::get_if<std::string>(&analyse)) {
-    return "Snapshot JSON invalide : " + *erreur;
+    return "Snapshot JSON invalide : " + *erreur;
   }
   std::optional<Sauvegarde> sauvegarde;
   json::object resultat;
@@ -190,7 +190,7 @@ std::variant<json::object, std::string>
 WifiRuntime::majSnapshotPartiel(std::string_view base, std::string_view changementsJson) {
   auto analyse = wifi::analyserSnapshotPartiel(base, changementsJson);
   if (auto* erreur = std::get_if<std::string>(&analyse)) {
-    return "Changements du snapshot invalides : " + *erreur;
+    return "Changements du snapshot invalides : " + *erreur;
   }
   std::optional<Sauvegarde> sauvegarde;
   json::object resultat;

@@ -134,7 +134,7 @@ TEST(WindowsNoms, NomsQueWindowsRefuseEtCheminsLongs) {
   };
   for (const auto& [nom, attendu] : cas) {
     const auto resultat = enregistrer(env, "RIVIRO", nom);
-    ASSERT_TRUE(resultat.ok) << nom << " : " << resultat.erreur;
+    ASSERT_TRUE(resultat.ok) << nom << " : " << resultat.erreur;
     EXPECT_EQ(lire(dossier / attendu), "ABC") << nom;
   }
 
@@ -150,8 +150,8 @@ TEST(WindowsNoms, NomsQueWindowsRefuseEtCheminsLongs) {
     EXPECT_EQ(lire(plateforme::cheminLong(plateforme::cheminUtf8(resultat.valeur.as_string()))),
               "ABC");
   } else {
-    EXPECT_TRUE(resultat.erreur.starts_with("Création dossier impossible : ") ||
-                resultat.erreur.starts_with("Écriture fichier impossible : "))
+    EXPECT_TRUE(resultat.erreur.starts_with("Création dossier impossible : ") ||
+                resultat.erreur.starts_with("Écriture fichier impossible : "))
         << resultat.erreur;
   }
 }
@@ -168,8 +168,8 @@ TEST(WindowsEcriture, FichierOuvertAilleursResteIntactAvecUnMessageFrancais) {
   ASSERT_NE(tenu, INVALID_HANDLE_VALUE);
   const auto refuse = enregistrer(env, "RIVIRO", "export.csv", "bm91dmVhdQ==");  // "nouveau"
   EXPECT_FALSE(refuse.ok);
-  EXPECT_EQ(refuse.erreur, "Écriture fichier impossible : le fichier est ouvert dans un autre "
-                           "programme : fermez-le (par exemple dans Excel) puis réessayez");
+  EXPECT_EQ(refuse.erreur, "Écriture fichier impossible : le fichier est ouvert dans un autre "
+                           "programme : fermez-le (par exemple dans Excel) puis réessayez");
   CloseHandle(tenu);
   EXPECT_EQ(lire(cible), "ancien");
   std::vector<std::string> noms;
@@ -264,7 +264,7 @@ TEST(WindowsFichiersReguliers, LesLiensNeSontJamaisSuivis) {
   EXPECT_TRUE(plateforme::supprimerFichierRegulier(dossier, "sauvegarde-é.riviro.json", erreur));
   EXPECT_FALSE(fs::exists(dossier / plateforme::cheminUtf8("sauvegarde-é.riviro.json")));
   if (!lienFichier || !lienDossier)
-    GTEST_SKIP() << "liens symboliques indisponibles ici : seule la liste ordinaire est vérifiée";
+    GTEST_SKIP() << "liens symboliques indisponibles ici : seule la liste ordinaire est vérifiée";
 }
 
 }  // namespace
