@@ -171,7 +171,7 @@ describe('CSV : export puis import', () => {
 
     await fichier.setInputFiles(path.join(FIXTURES, 'module3-guillemet-ouvert.csv'));
     await ecran.attendreMessage(
-      "Fichier CSV incomplet : le guillemet ouvert à la ligne 5 n'est jamais refermé. Aucune ligne n'a été importée.",
+      "Fichier CSV incomplet : le guillemet ouvert à la ligne 5 n'est jamais refermé. Aucune ligne n'a été importée.",
     );
     assert.equal((await lireTableBase(page, 'stocks_equipements')).length, avant + 3);
   });

@@ -308,9 +308,6 @@ function constatsCpp(source) {
   return res;
 }
 
-// Being split into smaller files right now: looked at again once the split is in.
-const EN_ATTENTE = new Set(['interface/module/EcranModuleVues.tsx', 'interface/shell/App.tsx']);
-
 function fichiersParDefaut() {
   const suivis = execFileSync('git', ['ls-files', 'interface', 'src', 'tools'], {
     encoding: 'utf8',
@@ -319,7 +316,7 @@ function fichiersParDefaut() {
     (/^interface\/.*\.(ts|tsx)$/.test(f) && !/\.(test|d)\.tsx?$/.test(f)) ||
     /^src\/.*\.(cpp|hpp)$/.test(f) ||
     /^tools\/hote_test.*\.(cpp|hpp)$/.test(f);
-  return suivis.filter((f) => montres(f) && !EN_ATTENTE.has(f));
+  return suivis.filter(montres);
 }
 
 /** The findings in a file's source, in order; none for a kind of file it does not read. */

@@ -64,7 +64,7 @@ export function ListeModule({ ecran, message }: ProprietesListeModule) {
           }
         : undefined,
       progression: (faites, total) =>
-        setMessage(`Import CSV en cours : ${faites} / ${total} ligne(s)…`),
+        setMessage(`Import CSV en cours : ${faites} / ${total} ligne(s)…`),
     });
     if (r.nombre > 0) {
       await liste.recharger();
