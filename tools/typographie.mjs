@@ -34,56 +34,41 @@ const NBSP = '\u00a0';
 const FINE = '\u202f';
 const ESPACE = '[ \u00a0\u202f]';
 
-// Units written after a number by hand; the second list, units that are also recognised at
-// the start of a template part that follows an interpolation (`${n} minutes`), where the
-// number cannot be seen.
-const UNITES = [
+// Units written after a number by hand. The first ones are also recognised at the start of a
+// template part that follows an interpolation (`${n} minutes`), where the number cannot be
+// seen; the short ones only after digits.
+const UNITES_APRES_EXPRESSION = [
   '%',
   'FCFA',
+  'Ko',
+  'Mo',
+  'Go',
+  'Kio',
+  'Mio',
+  'Gio',
+  'octets?',
+  'minutes?',
+  'secondes?',
+  'heures?',
+  'jours?',
+  'semaines?',
+  'caractères?',
+  'chiffres?',
+];
+const UNITES = [
+  ...UNITES_APRES_EXPRESSION,
   'CDF',
   'XOF',
   '€',
-  'Ko',
-  'Mo',
-  'Go',
-  'Kio',
-  'Mio',
-  'Gio',
-  'octets?',
   'ms',
   's',
   'min',
-  'minutes?',
-  'secondes?',
   'h',
-  'heures?',
-  'jours?',
-  'semaines?',
   'mois',
   'ans?',
-  'caractères?',
-  'chiffres?',
   'mm',
   'cm',
   'km',
-];
-const UNITES_APRES_EXPRESSION = [
-  '%',
-  'Ko',
-  'Mo',
-  'Go',
-  'Kio',
-  'Mio',
-  'Gio',
-  'octets?',
-  'minutes?',
-  'secondes?',
-  'heures?',
-  'jours?',
-  'semaines?',
-  'caractères?',
-  'chiffres?',
-  'FCFA',
 ];
 const FIN_UNITE = '(?![\\p{L}\\p{N}_])';
 
