@@ -54,6 +54,8 @@ const UNITES_APRES_EXPRESSION = [
   'semaines?',
   'caractères?',
   'chiffres?',
+  'px',
+  'dp',
 ];
 const UNITES = [
   ...UNITES_APRES_EXPRESSION,

@@ -113,7 +113,7 @@ function Densite({ compteId, compact }: { compteId?: string | null; compact: boo
   return (
     <div className="riviro-parametres-densite">
       <Curseur
-        libelle={`Hauteur (${valeurs.hauteur} ${unite})`}
+        libelle={`Hauteur (${valeurs.hauteur} ${unite})`}
         testid="affichage-hauteur"
         min={HAUTEUR_CHAMP_MIN}
         max={HAUTEUR_CHAMP_MAX}
@@ -121,7 +121,7 @@ function Densite({ compteId, compact }: { compteId?: string | null; compact: boo
         surChange={(hauteur) => appliquer({ ...valeurs, hauteur })}
       />
       <Curseur
-        libelle={`Écart libellé (${valeurs.ecart} ${unite})`}
+        libelle={`Écart libellé (${valeurs.ecart} ${unite})`}
         testid="affichage-ecart"
         min={ECART_LIBELLE_MIN}
         max={ECART_LIBELLE_MAX}
@@ -137,8 +137,8 @@ function Densite({ compteId, compact }: { compteId?: string | null; compact: boo
           data-testid="affichage-exemple"
           value={
             compact
-              ? 'Saisie 40 dp / 2 dp — compacte et confortable'
-              : 'Saisie confortable 16 px — hauteur et espacement appliqués'
+              ? 'Saisie 40 dp / 2 dp — compacte et confortable'
+              : 'Saisie confortable 16 px — hauteur et espacement appliqués'
           }
         />
       </label>
@@ -148,7 +148,7 @@ function Densite({ compteId, compact }: { compteId?: string | null; compact: boo
         data-testid="affichage-defaut"
         onClick={() => appliquer(defautsAffichage(compact))}
       >
-        {compact ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
+        {compact ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
       </button>
     </div>
   );
