@@ -89,13 +89,13 @@ describe('facturation mensuelle, règlements, avoirs, créances et relances', ()
     await d.choisirMois(2026, 10);
     assert.equal(
       (await d.resume()).replace(/\s/g, ' '),
-      '2 facture(s) pour octobre 2026, total 500 000 FCFA.',
+      '2 facture(s) pour octobre 2026, total 500 000 FCFA.',
     );
     assert.deepEqual(
       (await d.lignes()).map((l) => l.map((t) => t.replace(/\s/g, ' '))),
       [
-        ['Banque Alpha', '300 000 FCFA', '01/10/2026', '31/10/2026'],
-        ['Clinique Beta', '200 000 FCFA', '01/10/2026', '31/10/2026'],
+        ['Banque Alpha', '300 000 FCFA', '01/10/2026', '31/10/2026'],
+        ['Clinique Beta', '200 000 FCFA', '01/10/2026', '31/10/2026'],
       ],
     );
     assert.deepEqual(await d.exclusions(), [
