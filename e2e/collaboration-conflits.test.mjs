@@ -41,7 +41,7 @@ function contrat(id, nom) {
 async function attendreQue(condition, delaiMs = 20000, quoi = 'condition') {
   const fin = Date.now() + delaiMs;
   while (!(await condition())) {
-    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
+    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
     await new Promise((r) => setTimeout(r, 300));
   }
 }
@@ -85,7 +85,7 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
     const maitre = await lancerNavigateur({ largeur: 1280, hauteur: 800 });
     navigateurs.push(maitre);
     page = maitre.page;
-    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
+    page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
     await ecrireFiches(page, TABLE, [contrat(poste, 'Poste Nord'), contrat(agence, 'Agence')]);
@@ -107,7 +107,7 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
     const telephone = await lancerTelephone(NOM_HOTE);
     navigateurs.push(telephone);
     const tel = telephone.page;
-    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
     const rejoindre = new EcranRejoindre(tel);
     const connecter = async (identifiant, pin) => {
       await rejoindre.connexionDirecte(identifiant, pin);
@@ -140,7 +140,7 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
 
     // Keeping the phone's version while the route fails: still first, with its reason, after
     // a reload too; the owner keeps his version meanwhile.
-    const raison = 'Résolution impossible : Erreur interne du serveur Wi-Fi local.';
+    const raison = 'Résolution impossible : Erreur interne du serveur Wi-Fi local.';
     await tel.route('**/api/wifi/mutate', (r) =>
       r.fulfill({
         status: 500,
@@ -197,7 +197,7 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
     const telephone = await lancerTelephone(NOM_HOTE);
     navigateurs.push(telephone);
     const tel = telephone.page;
-    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
+    tel.on('pageerror', (e) => erreurs.push(`téléphone : ${e.message}`));
     await tel.goto(`http://${NOM_HOTE}:${port}/`);
     await new EcranRejoindre(tel).connexionDirecte('chef', '246810');
     await tel.getByTestId('banniere-wifi-secondaire').waitFor(LONG);

@@ -52,7 +52,7 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const supprimee = conflit.supprimee !== undefined;
   // This try's failure, else the last one kept with the conflict (before a reload, say).
   const raison =
-    erreur || (conflit.raison && !enCours ? `Résolution impossible : ${conflit.raison}` : '');
+    erreur || (conflit.raison && !enCours ? `Résolution impossible : ${conflit.raison}` : '');
 
   async function resoudre(choix: ChoixConflit) {
     if (enCours) return;

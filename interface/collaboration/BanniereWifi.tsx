@@ -139,7 +139,7 @@ export function BanniereWifi({
       )}
       {conflitsReportes > 0 && (
         <p className="riviro-avis-wifi" data-testid="conflits-reportes-wifi">
-          {conflitsReportes} conflit(s) de version reporté(s) : votre version reste sur ce téléphone
+          {conflitsReportes} conflit(s) de version reporté(s) : votre version reste sur ce téléphone
           jusqu&apos;à votre choix.{' '}
           <button
             type="button"

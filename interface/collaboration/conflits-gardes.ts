@@ -16,7 +16,7 @@ import type { TitulaireChangement } from './types';
 export const CLE_CONFLITS_WIFI = 'riviro-wifi-pending-conflicts';
 
 export const MESSAGE_STOCKAGE_CONFLITS =
-  "Stockage de ce téléphone plein ou indisponible : ce conflit n'y est pas conservé et sera perdu si la page se ferme. Choisissez maintenant la version à garder.";
+  "Stockage de ce téléphone plein ou indisponible : ce conflit n'y est pas conservé et sera perdu si la page se ferme. Choisissez maintenant la version à garder.";
 
 export interface ConflitGarde {
   conflit: ConflitSync;

@@ -41,7 +41,7 @@ export function messageDemarrage(urlBase: string): string {
 
 /** Shown with a pulled conflict the store could not keep. */
 export function messageConflitNonGarde(erreur: unknown): string {
-  return `Ce conflit n'a pas pu être conservé sur cet ordinateur et sera perdu si la fenêtre se ferme : choisissez maintenant la version à garder. ${messageErreurMagasin(erreur)}`;
+  return `Ce conflit n'a pas pu être conservé sur cet ordinateur et sera perdu si la fenêtre se ferme : choisissez maintenant la version à garder. ${messageErreurMagasin(erreur)}`;
 }
 
 export function messageEchecBascule(erreur: unknown): string {
