@@ -69,6 +69,13 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
       pin: '246810',
       premierAcces: false,
     }),
+    lect: collaborateur({
+      identifiant: 'lect',
+      nom: 'Lecteur Ba',
+      role: 'lecteur',
+      pin: '975310',
+      premierAcces: false,
+    }),
   };
   const poste = '00000000-0000-4000-8000-000000000001';
   const agence = '00000000-0000-4000-8000-000000000002';
@@ -223,10 +230,19 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
     await ligne.waitFor({ timeout: 20000 });
     assert.match(await ligne.innerText(), /Agence du maître\s+Agence du téléphone/);
 
-    // Reloaded, the owner's window shows it again; once settled it is gone for good.
+    // Reloaded, the owner's window shows it again; once settled it is gone for good. A reader
+    // signed in on that computer may not write records: it is not offered to him, and waits.
     await app.recharger();
     await ligne.waitFor({ timeout: 20000 });
     assert.match(await ligne.innerText(), /Agence du maître\s+Agence du téléphone/);
+    await dialogue.getByTestId('btn-reporter-conflits').click();
+    await app.verrouiller();
+    await app.deverrouiller('lect', '975310');
+    await page.waitForTimeout(1500);
+    assert.equal(await dialogue.count(), 0);
+    await app.verrouiller();
+    await app.deverrouiller('Patron', '482913');
+    await ligne.waitFor({ timeout: 20000 });
     await page.unroute('**/__riviro/invoke', publication);
     await dialogue.getByTestId('btn-prendre-distante').click();
     await dialogue.waitFor({ state: 'detached' });

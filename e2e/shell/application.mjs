@@ -45,7 +45,11 @@ export class Application {
   }
 
   async deverrouiller(identifiant, pin) {
-    await this.testid('connexion-compte').fill(identifiant);
+    // A list of the accounts once there are several, a text field otherwise.
+    const compte = this.testid('connexion-compte');
+    if ((await compte.evaluate((e) => e.tagName)) === 'SELECT')
+      await compte.selectOption(identifiant);
+    else await compte.fill(identifiant);
     await this.testid('connexion-pin').fill(pin);
     await this.testid('connexion-deverrouiller').click();
   }

@@ -110,6 +110,7 @@ export function App() {
   const conflits = useConflitsSync({
     utilisateur: compteSession?.identifiant ?? '',
     estSecondaire,
+    peutEcrire: droitsRole(compteSession?.role).peutEcrire,
     charge,
     compteId,
     jetonSecondaire: etatWifi.token,

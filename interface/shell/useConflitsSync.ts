@@ -12,9 +12,15 @@ import type { ChoixConflit } from '../accounts/sync-paquet';
 import { memeFiche, type ConflitSync } from '../magasin/conflit-sync';
 import { lireConflitsEnAttente } from '../magasin/store-conflits';
 
+/** Settling writes a record: refused to an account that may not write. */
+export const MESSAGE_ARBITRAGE_REFUSE =
+  'Votre rôle ne permet pas de modifier les fiches\u00a0: un compte autorisé arbitrera ce conflit.';
+
 export interface OptionsConflitsSync {
   readonly utilisateur: string;
   readonly estSecondaire: boolean;
+  /** The signed-in account may write records: settling a conflict writes one. */
+  readonly peutEcrire: boolean;
   readonly charge: boolean;
   /** The account signed in (null while locked or signed out). */
   readonly compteId: string | null;
@@ -76,9 +82,10 @@ export function useConflitsSync(o: OptionsConflitsSync) {
   /** Shows again what "Reporter" hid. */
   const reprendre = useCallback(() => setReporte(null), []);
 
-  const { utilisateur, recompter, afficherMessage } = o;
+  const { utilisateur, recompter, afficherMessage, peutEcrire } = o;
   const resoudre = useCallback(
     async (conflit: ConflitSync, choix: ChoixConflit) => {
+      if (!peutEcrire) throw new Error(MESSAGE_ARBITRAGE_REFUSE);
       let message: string | null;
       try {
         message = await resoudreConflit(conflit, choix, { utilisateur, estSecondaire });
@@ -95,10 +102,11 @@ export function useConflitsSync(o: OptionsConflitsSync) {
       if (message) afficherMessage(message);
       recompter();
     },
-    [utilisateur, estSecondaire, recompter, afficherMessage],
+    [utilisateur, estSecondaire, recompter, afficherMessage, peutEcrire],
   );
 
-  let conflits: readonly ConflitSync[] = principal;
+  // A reader's session leaves them waiting, kept, for an account that may write.
+  let conflits: readonly ConflitSync[] = peutEcrire ? principal : [];
   if (estSecondaire) conflits = caches ? [] : conflitsSecondaire;
   /** Conflicts hidden by "Reporter" (a secondary device shows their count). */
   const reportes = caches ? conflitsSecondaire.length : 0;
