@@ -11,9 +11,10 @@ import { Application } from './shell/application.mjs';
 import { ecrireFiches, lireTableBase } from './module/pages.mjs';
 import {
   CarteReseau,
+  attendreQue,
+  contratStocke,
   EcranRejoindre,
   brancherMagasinProprietaire,
-  champsContrat,
   collaborateur,
   ecrireBase,
   exposerSessionTelephone,
@@ -24,27 +25,6 @@ import {
 const TABLE = 'contrats_gardiennage';
 const NOM_HOTE = 'riviro-conflits.local';
 const LONG = { timeout: 90000 };
-
-function contrat(id, nom) {
-  return {
-    id,
-    op_uuid: `10000000-0000-4000-8000-${id.slice(-12)}`,
-    version_enregistrement: 1,
-    cree_le: '2026-01-01T00:00:00.000Z',
-    modifie_le: '2026-01-01T00:00:00.000Z',
-    est_exemple: false,
-    est_formation: false,
-    ...champsContrat(nom),
-  };
-}
-
-async function attendreQue(condition, delaiMs = 20000, quoi = 'condition') {
-  const fin = Date.now() + delaiMs;
-  while (!(await condition())) {
-    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
-    await new Promise((r) => setTimeout(r, 300));
-  }
-}
 
 describe('un conflit à arbitrer survit au rechargement de la page', () => {
   let hote;
@@ -95,7 +75,10 @@ describe('un conflit à arbitrer survit au rechargement de la page', () => {
     page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
-    await ecrireFiches(page, TABLE, [contrat(poste, 'Poste Nord'), contrat(agence, 'Agence')]);
+    await ecrireFiches(page, TABLE, [
+      contratStocke(poste, 'Poste Nord'),
+      contratStocke(agence, 'Agence'),
+    ]);
     await ecrireBase(page, 'comptes', Object.values(comptes));
     await app.recharger();
     await app.choisirDansBarreLaterale('equipe');

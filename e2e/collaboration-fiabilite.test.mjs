@@ -15,6 +15,8 @@ import { invitationsStockees } from './equipe/pages.mjs';
 import {
   Banniere,
   CarteReseau,
+  attendreQue,
+  contratStocke,
   EcranRejoindre,
   PREMIER_ACCES,
   brancherMagasinProprietaire,
@@ -37,27 +39,6 @@ let numero = 0;
 function nouvelId() {
   numero += 1;
   return `00000000-0000-4000-8000-${String(numero).padStart(12, '0')}`;
-}
-
-function contrat(id, nom) {
-  return {
-    id,
-    op_uuid: `10000000-0000-4000-8000-${id.slice(-12)}`,
-    version_enregistrement: 1,
-    cree_le: '2026-01-01T00:00:00.000Z',
-    modifie_le: '2026-01-01T00:00:00.000Z',
-    est_exemple: false,
-    est_formation: false,
-    ...champsContrat(nom),
-  };
-}
-
-async function attendreQue(condition, delaiMs = 20000, quoi = 'condition') {
-  const fin = Date.now() + delaiMs;
-  while (!(await condition())) {
-    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
-    await new Promise((r) => setTimeout(r, 300));
-  }
 }
 
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -146,7 +127,7 @@ describe('le travail en équipe sur le Wi-Fi ne perd aucune modification', () =>
     page.on('pageerror', (e) => erreurs.push(`maître : ${e.message}`));
     const app = await Application.ouvrir(page, hote.url);
     await app.initialiser({ identifiant: 'Patron', pin: '482913', pays: 'SN' });
-    await ecrireFiches(page, TABLE, [contrat(banque, 'Banque Centrale')]);
+    await ecrireFiches(page, TABLE, [contratStocke(banque, 'Banque Centrale')]);
     await ecrireBase(page, 'comptes', Object.values(comptes));
     await app.recharger();
     await app.choisirDansBarreLaterale('equipe');

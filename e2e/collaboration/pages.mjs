@@ -267,6 +267,29 @@ export function champsContrat(nom, numero = nom.replace(/\W/g, '').slice(-6)) {
   };
 }
 
+/** A stored guarding contract at version 1, as the owner's table holds it. */
+export function contratStocke(id, nom) {
+  return {
+    id,
+    op_uuid: `10000000-0000-4000-8000-${id.slice(-12)}`,
+    version_enregistrement: 1,
+    cree_le: '2026-01-01T00:00:00.000Z',
+    modifie_le: '2026-01-01T00:00:00.000Z',
+    est_exemple: false,
+    est_formation: false,
+    ...champsContrat(nom),
+  };
+}
+
+/** Polls a condition checked from the test (a page function's promise is not awaited). */
+export async function attendreQue(condition, delaiMs = 20000, quoi = 'condition') {
+  const fin = Date.now() + delaiMs;
+  while (!(await condition())) {
+    if (Date.now() > fin) throw new Error(`${quoi} : non remplie à temps`);
+    await new Promise((r) => setTimeout(r, 300));
+  }
+}
+
 /** The first-access login of a collaborator invited with "Initial1" / "111111". */
 export const PREMIER_ACCES = {
   'wifi-login-mdp': 'Initial1',

@@ -241,6 +241,18 @@ describe('règlements, avoirs, relances', () => {
   });
 });
 
+/** A 1 000 payment on the invoice; returns its cash-book record. */
+async function reglerMille(idFacture: string): Promise<Fiche> {
+  await enregistrerReglement(
+    idFacture,
+    { date: '10/01/2027', montant: '1000', mode: 'Espèces', reference: '' },
+    'Patron',
+    'FCFA',
+  );
+  const [piece] = await tableBrute(T5);
+  return piece as Fiche;
+}
+
 describe('gardes', () => {
   it('leaves out invoices numbered by another post once this one numbers', async () => {
     const etrangere = {
@@ -279,13 +291,7 @@ describe('gardes', () => {
     await run('2027-01', '05/01/2027');
     const avant = await factures();
     const [f1, f2] = avant;
-    await enregistrerReglement(
-      f1.id,
-      { date: '10/01/2027', montant: '1000', mode: 'Espèces', reference: '' },
-      'Patron',
-      'FCFA',
-    );
-    const [piece] = await tableBrute(T5);
+    const piece = await reglerMille(f1.id);
     const stockee = (await tableBrute(T1)).find((x) => x.id === f2.id) as Fiche;
     // Another device deleted the drafts before the numbers reached it, and edited one of them.
     const brouillon = {
@@ -321,13 +327,7 @@ describe('gardes', () => {
     const [c] = await contrats(1);
     await run('2027-01', '05/01/2027');
     const [f] = await factures();
-    await enregistrerReglement(
-      f.id,
-      { date: '10/01/2027', montant: '1000', mode: 'Espèces', reference: '' },
-      'Patron',
-      'FCFA',
-    );
-    const [piece] = await tableBrute(T5);
+    const piece = await reglerMille(f.id);
     expect(await changementProtege(T1, f.id)).toBe(true);
     expect(await changementProtege(T1, c.id)).toBe(false);
     expect(await changementProtege(T1, c.id, { facture_numero: 'FAC-2027-0099' })).toBe(true);
