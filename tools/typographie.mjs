@@ -226,7 +226,7 @@ function horsProse(noeud) {
         return true;
       return false;
     }
-    if (ts.isBlock(p) || ts.isSourceFile(p)) return false;
+    if (ts.isBlock(p) || ts.isSourceFile(p) || ts.isFunctionLike(p)) return false;
   }
   return false;
 }
