@@ -174,6 +174,36 @@ describe('listes et vues à toutes les largeurs', () => {
     });
   }
 
+  it('à 1200 px, la taille de la fenêtre, chaque champ du formulaire garde sa place, aucun mot coupé', async () => {
+    await page.setViewportSize({ width: 1200, height: 800 });
+    await page.evaluate(installerMesures);
+    for (const [id] of MODULES) {
+      const ecran = new EcranModule(page, id);
+      await app.choisirDansBarreLaterale(id);
+      await ecran.attendre();
+      await ecran.ajouter();
+      // Saved empty: the error lines under the fields are the longest texts of the form.
+      await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      await page.locator('.riviro-form-grille .riviro-error').first().waitFor();
+      const champs = await page.locator('.riviro-form-grille').evaluate((grille) => {
+        const { motCoupe } = window.riviroMesures;
+        return [...grille.children].map((c) => ({
+          texte: (c.querySelector('.riviro-label')?.textContent ?? '').trim(),
+          largeur: Math.round(c.getBoundingClientRect().width),
+          coupe: motCoupe(c),
+        }));
+      });
+      for (const c of champs) {
+        assert.ok(c.largeur >= 200, `${id} « ${c.texte} » : ${c.largeur} px`);
+        assert.equal(c.coupe, null, `${id} « ${c.texte} » : mot coupé`);
+      }
+      await page.getByRole('button', { name: 'Annuler', exact: true }).click();
+      const question = page.getByTestId('modal-protection-saisie');
+      if (await question.isVisible()) await page.getByTestId('btn-abandonner-saisie').click();
+      await ecran.lignes().first().waitFor();
+    }
+  });
+
   it('sur un téléphone, la fiche s’ouvre en haut avec sa barre de retour en vue', async () => {
     await page.setViewportSize({ width: 390, height: 844 });
     const ecran = new EcranModule(page, 'module1');
